@@ -1,0 +1,37 @@
+import type { Page } from 'playwright-core';
+import { inject } from 'vitest';
+import { launchChromium, type ChromiumSession } from './chromium';
+
+const FIXTURE_PREFIX = '/__fixtures/';
+
+// Opens the harness page of the dev server. Tests then run functions of a page module (a file under e2e/browser
+// that imports the real interface modules) with `callPage`, and hand it files through `serveFixture`.
+export async function openHarness(): Promise<ChromiumSession> {
+  const session = await launchChromium();
+  await session.page.goto(`${inject('harnessOrigin')}/e2e/browser/harness/index.html`);
+  return session;
+}
+
+// Runs an exported function of a page module inside the page and returns its (serialisable) result.
+export async function callPage<T>(page: Page, modulePath: string, name: string, ...args: unknown[]): Promise<T> {
+  return (await page.evaluate(
+    async ([path, fn, fnArgs]) => {
+      const module = (await import(/* @vite-ignore */ path)) as Record<string, (...a: unknown[]) => unknown>;
+      const target = module[fn];
+      if (typeof target !== 'function') throw new Error(`${path} exports no function ${fn}`);
+      return await target(...fnArgs);
+    },
+    [modulePath, name, args] as const,
+  )) as T;
+}
+
+// Makes bytes fetchable by the page at fixtureUrl(name), without writing them into the served tree.
+export async function serveFixture(page: Page, name: string, bytes: Uint8Array, contentType = 'application/octet-stream'): Promise<string> {
+  const url = fixtureUrl(name);
+  await page.route(`**${url}`, (route) => route.fulfill({ status: 200, body: Buffer.from(bytes), contentType }));
+  return url;
+}
+
+export function fixtureUrl(name: string): string {
+  return FIXTURE_PREFIX + encodeURIComponent(name);
+}
