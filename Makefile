@@ -37,7 +37,7 @@ test-browser: $(STAMPS)/npm
 	$(NPX) vitest run --project browser
 
 bench: deps
-	node scripts/run-ts.mjs bench/run.ts
+	node scripts/run-ts.mjs bench/header-reader.ts
 
 clean:
 	rm -rf build dist
