@@ -71,7 +71,8 @@ export const catalogDe: Catalog = {
   convert: (n) => (n === 0 ? 'Bilder konvertieren' : `${n} ${plural(n, 'Bild', 'Bilder')} konvertieren`),
   // "Bilder" stays plural whatever the capacity is.
   queueFull: (max, skipped) =>
-    `Die Liste fasst bis zu ${max} Bilder. ${skipped} ${plural(skipped, 'Datei wurde', 'Dateien wurden')} übersprungen.`,
+    `Die Liste fasst bis zu ${max} Bilder. ` +
+    `${skipped} ${plural(skipped, 'Datei wurde', 'Dateien wurden')} übersprungen.`,
   reading: (i, n) => `Bild ${i} von ${n} wird gelesen …`,
   addingDone: (n) => `${n} ${plural(n, 'Bild', 'Bilder')} hinzugefügt.`,
   extraErrors: (n) => `Und ${n} weitere ${plural(n, 'Datei', 'Dateien')}.`,
