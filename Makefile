@@ -56,7 +56,7 @@ test-webp: $(STAMPS)/npm
 	$(NPX) vitest run --project webp
 
 bench: deps
-	node scripts/run-ts.mjs bench/run.ts
+	node scripts/run-ts.mjs bench/header-reader.ts
 
 clean:
 	rm -rf build dist
