@@ -1,3 +1,4 @@
+import type { Route } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { loadPhoto, readPamHeader, type Photo } from '../../pipeline/webp/testing/photos';
 import { cwebp, dwebpToPam } from '../../pipeline/webp/testing/native';
@@ -37,6 +38,18 @@ describe('encodeWebpInWorker in Chromium', () => {
     expect(Buffer.compare(bytes, cwebp(photo.pam, ['-q', String(quality), '-m', '4']))).toBe(0);
     const decoded = readPamHeader(dwebpToPam(bytes));
     expect([decoded.width, decoded.height]).toEqual([photo.width, photo.height]);
+  });
+
+  it('answers webpEncode, not webpStart, when the worker cannot fetch its module', async () => {
+    // Only the module fetch: in the dev server the worker's own imports of the module URLs also end in .wasm?….
+    const moduleFetch = (url: URL) => url.pathname.endsWith('.wasm') && url.search === '';
+    const blockModules = (route: Route) => route.abort();
+    await session.context.route(moduleFetch, blockModules);
+    try {
+      expect(await encode(82, 'real')).toEqual({ ok: false, error: 'ImageError:webpEncode', pixelBufferTransferred: true, terminated: 1 });
+    } finally {
+      await session.context.unroute(moduleFetch, blockModules);
+    }
   });
 
   it.each<[WorkerKind, string]>([
