@@ -1,5 +1,5 @@
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, renameSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 
 // Real photos from a Debian package, fetched on first use and kept under build/ for later runs.
@@ -19,17 +19,25 @@ export interface Photo {
 // Dune and FreshFlower are photos (FreshFlower has an odd height); the Arc wallpaper has wide transparent areas.
 export const TEST_PHOTOS = ['nature/Dune.jpg', 'nature/FreshFlower.jpg', 'abstract/Arc-Colors-Transparent-Wallpaper.png'];
 
+// Unpacks into a private folder first and renames it into place, so two test processes never see half a package.
 function unpackedRoot(): string {
   const root = join(FOLDER, 'root');
-  if (existsSync(join(FOLDER, 'unpacked'))) return root;
-  rmSync(FOLDER, { recursive: true, force: true });
+  if (existsSync(root)) return root;
   mkdirSync(FOLDER, { recursive: true });
-  execFileSync('apt-get', ['download', PACKAGE], { cwd: FOLDER, stdio: ['ignore', 'ignore', 'pipe'] });
-  const deb = readdirSync(FOLDER).find((name) => name.endsWith('.deb'));
-  if (!deb) throw new Error(`apt-get download ${PACKAGE} left no package`);
-  execFileSync('dpkg-deb', ['-x', join(FOLDER, deb), root]);
-  rmSync(join(FOLDER, deb));
-  execFileSync('touch', [join(FOLDER, 'unpacked')]);
+  const staging = mkdtempSync(join(FOLDER, 'staging-'));
+  try {
+    execFileSync('apt-get', ['download', PACKAGE], { cwd: staging, stdio: ['ignore', 'ignore', 'pipe'] });
+    const deb = readdirSync(staging).find((name) => name.endsWith('.deb'));
+    if (!deb) throw new Error(`apt-get download ${PACKAGE} left no package`);
+    execFileSync('dpkg-deb', ['-x', join(staging, deb), join(staging, 'root')]);
+    try {
+      renameSync(join(staging, 'root'), root);
+    } catch (error) {
+      if (!existsSync(root)) throw error; // another test process got there first
+    }
+  } finally {
+    rmSync(staging, { recursive: true, force: true });
+  }
   return root;
 }
 
