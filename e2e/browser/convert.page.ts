@@ -3,14 +3,19 @@
 import { convertImage, type OutputSettings } from '../../pipeline/convert';
 import { ImageError } from '../../pipeline/image-error';
 
-// 'alwaysPng' stands for a web view whose canvas can encode nothing but PNG, as WebKitGTK's.
-export type CanvasEncoder = 'real' | 'alwaysPng';
+// 'alwaysPng' stands for a web view whose canvas can encode nothing but PNG, as WebKitGTK's; 'alwaysPngFailingWorker'
+// adds a WebP worker that answers every request with null.
+export type CanvasEncoder = 'real' | 'alwaysPng' | 'alwaysPngFailingWorker';
+
+const NULL_REPLY_WORKER = new URL('./null-reply.worker.ts', import.meta.url);
 
 export interface Observed {
   canvasRequests: { type: string; quality: number | null }[];
   workerQualities: number[];
   workersStarted: number;
   workersTerminated: number;
+  // Whether the canvas and the decoded image were still held when the worker's reply arrived.
+  heldAtReply: { canvas: boolean; image: boolean }[];
   allObjectUrlsRevoked: boolean;
   imageSourcesRemoved: boolean;
   canvasesShrunk: boolean;
@@ -64,6 +69,7 @@ function observe(canvas: CanvasEncoder): { finish(): Observed } {
   const workerQualities: number[] = [];
   let workersStarted = 0;
   let workersTerminated = 0;
+  const heldAtReply: Observed['heldAtReply'] = [];
 
   const originals = {
     createObjectURL: URL.createObjectURL,
@@ -89,12 +95,19 @@ function observe(canvas: CanvasEncoder): { finish(): Observed } {
   }) as typeof document.createElement;
   HTMLCanvasElement.prototype.toBlob = function (this: HTMLCanvasElement, callback: BlobCallback, type?: string, quality?: number) {
     canvasRequests.push({ type: type ?? '', quality: quality ?? null });
-    originals.toBlob.call(this, callback, canvas === 'alwaysPng' ? 'image/png' : type, quality);
+    originals.toBlob.call(this, callback, canvas === 'real' ? type : 'image/png', quality);
   };
   window.Worker = class extends originals.Worker {
     constructor(url: string | URL, options?: WorkerOptions) {
-      super(url, options);
+      super(canvas === 'alwaysPngFailingWorker' ? NULL_REPLY_WORKER : url, options);
       workersStarted += 1;
+      // Added before the pipeline's own listener, so it runs first.
+      this.addEventListener('message', () =>
+        heldAtReply.push({
+          canvas: canvases.some((element) => element.width > 0),
+          image: images.some((image) => image.hasAttribute('src')),
+        }),
+      );
     }
     override postMessage(message: unknown, transfer?: Transferable[] | StructuredSerializeOptions): void {
       const quality = (message as { quality?: unknown } | null)?.quality;
@@ -119,6 +132,7 @@ function observe(canvas: CanvasEncoder): { finish(): Observed } {
         workerQualities,
         workersStarted,
         workersTerminated,
+        heldAtReply,
         allObjectUrlsRevoked: objectUrls.length > 0 && objectUrls.every((url) => revoked.has(url)),
         imageSourcesRemoved: images.every((image) => !image.hasAttribute('src')),
         canvasesShrunk: canvases.every((element) => element.width === 0 && element.height === 0),

@@ -100,6 +100,7 @@ describe('convertImage in Chromium', () => {
         workerQualities: [quality],
         workersStarted: 1,
         workersTerminated: 1,
+        heldAtReply: [{ canvas: true, image: true }],
       },
       decoded: { width: 150, height: 75 },
     });
@@ -108,6 +109,15 @@ describe('convertImage in Chromium', () => {
     expect(outcome.decoded.samples[1]?.[3]).toBe(255);
     const decoded = readPamHeader(dwebpToPam(new Uint8Array(Buffer.from(outcome.bytes, 'base64'))));
     expect([decoded.width, decoded.height]).toEqual([150, 75]);
+  });
+
+  it('fails with webpEncode when the worker answers null, releasing everything', async () => {
+    const outcome = await convertFile('half.png', HALF_TRANSPARENT(), 'image/png', [200, 100], { format: 'webp', quality: 82, maxEdge: null }, 'alwaysPngFailingWorker');
+    expect(outcome).toMatchObject({
+      ok: false,
+      error: 'ImageError:webpEncode',
+      observed: { ...released, workersStarted: 1, workersTerminated: 1, heldAtReply: [{ canvas: true, image: true }] },
+    });
   });
 
   it('keeps PNG output when the canvas can make nothing but PNG', async () => {
