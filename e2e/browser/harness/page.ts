@@ -13,16 +13,16 @@ export async function openHarness(): Promise<ChromiumSession> {
 }
 
 // Runs an exported function of a page module inside the page and returns its (serialisable) result.
+// The call travels as source text: a function literal here would be rewritten by the test runner's own
+// module transform, which the page does not have.
 export async function callPage<T>(page: Page, modulePath: string, name: string, ...args: unknown[]): Promise<T> {
-  return (await page.evaluate(
-    async ([path, fn, fnArgs]) => {
-      const module = (await import(/* @vite-ignore */ path)) as Record<string, (...a: unknown[]) => unknown>;
-      const target = module[fn];
-      if (typeof target !== 'function') throw new Error(`${path} exports no function ${fn}`);
-      return await target(...fnArgs);
-    },
-    [modulePath, name, args] as const,
-  )) as T;
+  const call = `(async () => {
+    const module = await import(${JSON.stringify(modulePath)});
+    const target = module[${JSON.stringify(name)}];
+    if (typeof target !== 'function') throw new Error(${JSON.stringify(`${modulePath} exports no function ${name}`)});
+    return await target(...${JSON.stringify(args)});
+  })()`;
+  return (await page.evaluate(call)) as T;
 }
 
 // Makes bytes fetchable by the page at fixtureUrl(name), without writing them into the served tree.
