@@ -23,13 +23,14 @@ async function saveThroughDialog(bytes: Blob, fileName: string): Promise<boolean
 function download(bytes: Blob, fileName: string): boolean {
   const url = URL.createObjectURL(bytes);
   const link = document.createElement('a');
-  link.href = url;
-  link.download = fileName;
-  document.body.append(link);
   try {
+    link.href = url;
+    link.download = fileName;
+    document.body.append(link);
     link.click();
   } finally {
     link.remove();
+    // The click only starts the download; revoking now could cut it off.
     setTimeout(() => URL.revokeObjectURL(url), DOWNLOAD_URL_LIFETIME_MS);
   }
   return true;
