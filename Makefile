@@ -38,6 +38,7 @@ test-browser: $(STAMPS)/npm
 
 bench: deps
 	node scripts/run-ts.mjs bench/header-reader.ts
+	node scripts/run-ts.mjs bench/zip-writer.ts
 
 clean:
 	rm -rf build dist
