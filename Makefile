@@ -57,6 +57,7 @@ test-webp: $(STAMPS)/npm
 
 bench: deps
 	node scripts/run-ts.mjs bench/header-reader.ts
+	node scripts/run-ts.mjs bench/zip-writer.ts
 	node scripts/run-ts.mjs bench/webp-encode.ts
 
 clean:
