@@ -13,6 +13,7 @@ std::vector<std::string> preferredLanguages(std::span<const std::string_view> lo
         std::ranges::replace(tag, '_', '-');
         if (std::ranges::find(tags, tag) == tags.end()) tags.push_back(std::move(tag));
     }
+    if (tags.empty()) tags.emplace_back("en-US");
     return tags;
 }
 

@@ -26,8 +26,9 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"glibStyle", {"de_AT.UTF-8", "de_AT", "de.UTF-8", "de", "C"}, {"de-AT", "de"}},
         LanguageCase{"listOfLanguages", {"de_DE.UTF-8", "de_DE", "de", "en_GB", "en", "C"}, {"de-DE", "de", "en-GB", "en"}},
         LanguageCase{"modifier", {"sr_RS@latin", "sr_RS", "sr@latin", "sr", "C"}, {"sr-RS", "sr"}},
-        LanguageCase{"onlyTheCLocale", {"C"}, {}},
-        LanguageCase{"posix", {"POSIX", "C.UTF-8", "C"}, {}}),
+        LanguageCase{"onlyTheCLocale", {"C"}, {"en-US"}},
+        LanguageCase{"posix", {"POSIX", "C.UTF-8", "C"}, {"en-US"}},
+        LanguageCase{"nothing", {}, {"en-US"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -33,7 +33,6 @@ void setPreferredLanguages(WebKitWebContext* context) {
     std::vector<std::string_view> localeNames;
     for (const gchar* const* name = g_get_language_names(); *name; ++name) localeNames.emplace_back(*name);
     const std::vector<std::string> tags = preferredLanguages(localeNames);
-    if (tags.empty()) return;
     std::vector<const gchar*> list;
     for (const std::string& tag : tags) list.push_back(tag.c_str());
     list.push_back(nullptr);
