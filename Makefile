@@ -6,7 +6,7 @@ NPX := npx --no-install
 FRONTEND_SOURCES := $(shell find pipeline export ui web -type f -not -name '*.test.*' 2>/dev/null) \
 	vite.config.ts tsconfig.json package-lock.json
 
-.PHONY: deps run test test-typecheck test-unit test-browser bench clean
+.PHONY: deps run test test-typecheck test-unit test-browser bench clean desktop-shell test-shell test-desktop
 
 deps: $(STAMPS)/debian $(STAMPS)/npm
 
@@ -21,11 +21,18 @@ $(STAMPS)/npm: package-lock.json | $(STAMPS)/debian
 dist/index.html: $(FRONTEND_SOURCES) $(STAMPS)/npm
 	$(NPX) vite build
 
-# Until the desktop shell exists the studio is served on loopback.
-run: deps dist/index.html
-	$(NPX) vite preview --host 127.0.0.1 --port 4173 --strictPort
+build/shell/CMakeCache.txt: | $(STAMPS)/debian
+	cmake -S shell -B build/shell -DCMAKE_BUILD_TYPE=Release
 
-test: deps dist/index.html test-typecheck test-unit test-browser
+# build/tessmora and build/tessmora-webdriver. They embed dist/, so they follow every front-end build; CMake
+# itself notices which files changed and does nothing when none did.
+desktop-shell: build/shell/CMakeCache.txt dist/index.html
+	cmake --build build/shell -j2
+
+run: deps desktop-shell
+	./build/tessmora
+
+test: deps dist/index.html test-typecheck test-unit test-browser test-shell test-desktop
 
 test-typecheck: $(STAMPS)/npm
 	$(NPX) tsc --noEmit -p .
@@ -36,8 +43,15 @@ test-unit: $(STAMPS)/npm
 test-browser: $(STAMPS)/npm
 	$(NPX) vitest run --project browser
 
-bench: deps
+test-shell: desktop-shell
+	ctest --test-dir build/shell --output-on-failure
+
+test-desktop: desktop-shell
+	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
+
+bench: deps desktop-shell
 	node scripts/run-ts.mjs bench/run.ts
+	/usr/bin/python3 bench/shell-launch.py
 
 clean:
 	rm -rf build dist
