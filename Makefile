@@ -50,7 +50,8 @@ test-desktop: desktop-shell
 	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
 
 bench: deps desktop-shell
-	node scripts/run-ts.mjs bench/run.ts
+	node scripts/run-ts.mjs bench/header-reader.ts
+	node scripts/run-ts.mjs bench/zip-writer.ts
 	/usr/bin/python3 bench/shell-launch.py
 
 clean:

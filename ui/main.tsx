@@ -1,5 +1,5 @@
 import { render } from 'preact';
-import { isDesktopShell } from './desktop-shell';
+import { isDesktopShell } from '../export/desktop-services';
 import './style/base.css';
 
 // Read once, as the interface starts: the shell sets the flag before any page script runs.

@@ -3,6 +3,7 @@ build/tessmora itself for how the process starts and ends."""
 
 import base64
 import hashlib
+import re
 import subprocess
 import unittest
 
@@ -16,10 +17,11 @@ def dist_files():
     return {'/' + path.relative_to(DIST).as_posix(): path.read_bytes() for path in DIST.rglob('*') if path.is_file()}
 
 
-def only_key(files, suffix):
-    keys = [key for key in files if key.startswith('/assets/') and key.endswith(suffix)]
-    assert len(keys) == 1, f'expected one {suffix} file in dist/assets, found {keys}'
-    return keys[0]
+def linked_key(page: bytes, pattern: str) -> str:
+    """The key of a file that the page document links, e.g. its interface bundle."""
+    found = re.search(pattern, page.decode())
+    assert found, f'the page document links no file matching {pattern}'
+    return '/' + found.group(1)
 
 
 def script_hash(data: bytes) -> str:
@@ -111,8 +113,8 @@ class MainWindowAndPage(unittest.TestCase):
     def test_requests_are_answered_as_the_server_promises(self):
         files = dist_files()
         page = files['/index.html']
-        style = only_key(files, '.css')
-        bundle = only_key(files, '.js')
+        style = linked_key(page, r'<link rel="stylesheet"[^>]* href="\./(assets/[^"]+\.css)"')
+        bundle = linked_key(page, r'<script type="module"[^>]* src="\./(assets/[^"]+\.js)"')
         encoded_style = style.replace('-', '%2D', 1)
         cases = [
             ('start address', APP_ORIGIN + '/index.html', page, 'text/html'),
