@@ -47,8 +47,10 @@ int main(int argc, char** argv) {
     }
 
     // Requests may still be answered on worker threads while the process ends, so the server owns what it uses.
-    auto serve = [set = assetSet, policy = config->contentSecurityPolicy, origin = config->appOrigin()](
-                     std::string_view address) { return assets::serveAsset({*set, policy, origin}, address); };
+    auto serve = [set = assetSet, policy = config->contentSecurityPolicy,
+                  origin = config->appOrigin()](std::string_view address) {
+        return assets::serveAsset({*set, policy, origin}, address);
+    };
     auto windowSystem = platform::createWindowSystem({
         .config = *config,
         .serveAppScheme = std::move(serve),

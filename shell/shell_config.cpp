@@ -22,9 +22,10 @@ const ShellConfig& shellConfig() {
                 .background = {3, 9, 14, 255},
             },
         // The page reaches the shell through the ipc: scheme, so no HTTP endpoint appears in connect-src.
-        .contentSecurityPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
-                                 "img-src 'self' blob:; worker-src 'self'; connect-src 'self' ipc:; "
-                                 "object-src 'none'; base-uri 'none'; form-action 'none'",
+        .contentSecurityPolicy =
+            "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
+            "img-src 'self' blob:; worker-src 'self'; connect-src 'self' ipc:; "
+            "object-src 'none'; base-uri 'none'; form-action 'none'",
         .appScheme = "tessmora",
         .appHost = "localhost",
 #ifdef NDEBUG

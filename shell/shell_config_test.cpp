@@ -19,9 +19,9 @@ TEST(ShellConfig, MainWindowSpec) {
     EXPECT_EQ(window.initialSize.height, 810);
     EXPECT_EQ(window.minimumSize.width, 360);
     EXPECT_EQ(window.minimumSize.height, 520);
-    EXPECT_EQ((std::array{window.background.red, window.background.green, window.background.blue,
-                          window.background.alpha}),
-              (std::array<std::uint8_t, 4>{3, 9, 14, 255}));
+    EXPECT_EQ(
+        (std::array{window.background.red, window.background.green, window.background.blue, window.background.alpha}),
+        (std::array<std::uint8_t, 4>{3, 9, 14, 255}));
 }
 
 TEST(ShellConfig, PolicyListsItsDirectivesInOrder) {

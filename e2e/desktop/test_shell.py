@@ -6,6 +6,7 @@ import hashlib
 import re
 import subprocess
 import unittest
+from pathlib import Path
 
 from harness import (APP, APP_ORIGIN, DIST, AppEnvironment, VirtualDisplay, WebDriverService, wait_until)
 
@@ -184,7 +185,31 @@ class LanguagesAndStorage(unittest.TestCase):
                 environment.remove()
 
 
+def process_ended(pid: int) -> bool:
+    """True once the process is gone or a zombie waiting for its parent (WebKitWebDriver) to collect it."""
+    try:
+        state = Path(f'/proc/{pid}/stat').read_text().rsplit(')', 1)[1].split()[0]
+    except FileNotFoundError:
+        return True
+    return state in ('Z', 'X')
+
+
 class ProcessStartAndEnd(unittest.TestCase):
+    def test_ending_the_webdriver_session_closes_the_view_and_ends_the_process(self):
+        with VirtualDisplay() as display:
+            environment = AppEnvironment(display)
+            try:
+                with WebDriverService(environment) as service:
+                    session = service.launch_app()
+                    search = ['xdotool', 'search', '--sync', '--onlyvisible', '--name', '^Tessmora$', 'getwindowpid']
+                    pid = int(subprocess.run(search, env=environment.variables, capture_output=True, text=True,
+                                             check=True, timeout=60).stdout.split()[0])
+                    self.assertFalse(process_ended(pid))
+                    session.delete()
+                    wait_until(lambda: process_ended(pid), 'the shell to end with its session')
+            finally:
+                environment.remove()
+
     def test_without_a_display_start_fails_with_status_101(self):
         with VirtualDisplay() as display:
             environment = AppEnvironment(display)

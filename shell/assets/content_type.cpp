@@ -21,8 +21,8 @@ std::uint8_t upper(std::uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<s
 // case, then a space or ">".
 bool looksLikeHtml(std::span<const std::uint8_t> bytes) {
     static constexpr std::array<std::string_view, 17> openers = {
-        "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1",    "<DIV", "<FONT", "<TABLE",
-        "<A",             "<STYLE", "<TITLE", "<B",     "<BODY",  "<BR",    "<P",   "<!--"};
+        "<!DOCTYPE HTML", "<HTML",  "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE", "<A",
+        "<STYLE",         "<TITLE", "<B",    "<BODY",   "<BR",     "<P",  "<!--"};
     std::size_t start = 0;
     while (start < bytes.size() && isWhitespace(bytes[start])) ++start;
     const auto rest = bytes.subspan(start);

@@ -53,8 +53,8 @@ std::string literal(std::string_view text) {
         if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\' && c != '?') {
             out += c;
         } else {
-            const char escape[] = {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
-                                   static_cast<char>('0' + (byte & 7))};
+            const char escape[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                                   static_cast<char>('0' + ((byte >> 3) & 7)), static_cast<char>('0' + (byte & 7))};
             out.append(escape, sizeof escape);
         }
     }
@@ -111,7 +111,9 @@ std::string generatedSource(const FolderEmbedding& embedding) {
         }
         out += "\n};\n\n";
     }
-    out += "}  // namespace\n\nconst EmbeddedAssetSet& embeddedAssetSet() {\n    static const EmbeddedAssetSet set(\n        {\n";
+    out +=
+        "}  // namespace\n\nconst EmbeddedAssetSet& embeddedAssetSet() {\n    static const EmbeddedAssetSet set(\n     "
+        "   {\n";
     for (std::size_t index = 0; index < embedding.files.size(); ++index) {
         out += "            {" + literal(embedding.files[index].key) + ", stored" + std::to_string(index) + "},\n";
     }
@@ -129,7 +131,8 @@ EmbeddedAssetSet viewEmbedding(const FolderEmbedding& embedding) {
     for (const EmbeddedFile& file : embedding.files) assets.push_back({file.key, file.stored});
     std::vector<DocumentHashes> documents;
     for (const InlineHashes& document : embedding.documents) {
-        documents.push_back({document.key, {document.scripts.begin(), document.scripts.end()},
+        documents.push_back({document.key,
+                             {document.scripts.begin(), document.scripts.end()},
                              {document.styles.begin(), document.styles.end()}});
     }
     return EmbeddedAssetSet(std::move(assets), {embedding.scriptHashes.begin(), embedding.scriptHashes.end()},

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "assets/content_type.h"
@@ -72,7 +71,7 @@ TEST(EmbeddedAssetSet, LookupIsExactAndFreshEachTime) {
 
 TEST(EmbeddedAssetSet, DamagedStreamCountsAsNotFound) {
     static constexpr std::uint8_t damaged[] = {0x1B, 0x03, 0x00, 0xF8, 0xFF};  // a stream cut short
-    static constexpr std::uint8_t trailing[] = {0x06, 0x06};                  // an empty stream, then more bytes
+    static constexpr std::uint8_t trailing[] = {0x06, 0x06};                   // an empty stream, then more bytes
     const EmbeddedAssetSet set({{"/cut.js", damaged}, {"/trailing.js", trailing}}, {}, {});
     EXPECT_EQ(lookupAsset(set, "/cut.js"), std::nullopt);
     EXPECT_EQ(lookupAsset(set, "/trailing.js"), std::nullopt);
@@ -101,7 +100,8 @@ TEST(EmbedFolder, StoresEveryFileAsBrotliWithSortedKeysAndHashes) {
     ASSERT_TRUE(embedding) << embedding.error();
     std::vector<std::string> keys;
     for (const EmbeddedFile& file : embedding->files) keys.push_back(file.key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"/assets/b.js", "/assets/noise.png", "/empty.txt", "/index.html", "/sw.js"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"/assets/b.js", "/assets/noise.png", "/empty.txt", "/index.html", "/sw.js"}));
 
     const EmbeddedAssetSet set = viewEmbedding(*embedding);
     for (const std::string& key : keys) {

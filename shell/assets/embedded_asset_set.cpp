@@ -13,7 +13,8 @@ struct DecoderDeleter {
 };
 
 std::optional<Bytes> decompress(std::span<const std::uint8_t> stored) {
-    const std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+    const std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
+        BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
     if (!decoder) return std::nullopt;
     Bytes plain;
     const std::uint8_t* next_in = stored.data();

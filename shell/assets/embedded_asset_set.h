@@ -26,7 +26,7 @@ struct DocumentHashes {
 // The immutable map from key to embedded file, with the sorted hash list of every script file. The set only
 // views its data, which normally lives in the executable's read-only data.
 class EmbeddedAssetSet {
-public:
+  public:
     EmbeddedAssetSet(std::vector<EmbeddedAsset> assets, std::vector<std::string_view> scriptHashes,
                      std::vector<DocumentHashes> documentHashes);
 
@@ -37,7 +37,7 @@ public:
     // Empty lists for a key that is no page document or has nothing inline.
     DocumentHashes documentHashes(std::string_view key) const;
 
-private:
+  private:
     std::vector<EmbeddedAsset> assets_;  // sorted by key
     std::vector<std::string_view> scriptHashes_;
     std::vector<DocumentHashes> documentHashes_;

@@ -17,7 +17,8 @@ std::size_t findNoCase(std::string_view text, std::string_view needle, std::size
 }
 
 bool hasSrcAttribute(std::string_view tag) {
-    for (std::size_t at = findNoCase(tag, "src", 0); at != std::string_view::npos; at = findNoCase(tag, "src", at + 1)) {
+    for (std::size_t at = findNoCase(tag, "src", 0); at != std::string_view::npos;
+         at = findNoCase(tag, "src", at + 1)) {
         const bool startsWord = at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1]));
         std::size_t next = at + 3;
         while (next < tag.size() && std::isspace(static_cast<unsigned char>(tag[next]))) ++next;

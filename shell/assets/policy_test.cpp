@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <array>
+#include <ostream>
 
 namespace tessmora::assets {
 namespace {
@@ -22,9 +21,7 @@ TEST(PolicyHeader, AppendsScriptHashesAndKeepsEverythingElse) {
               "object-src 'none'; base-uri 'none'; form-action 'none'");
 }
 
-TEST(PolicyHeader, WithoutHashesIsThePolicyAsWritten) {
-    EXPECT_EQ(buildPolicyHeader(policy, {}), policy);
-}
+TEST(PolicyHeader, WithoutHashesIsThePolicyAsWritten) { EXPECT_EQ(buildPolicyHeader(policy, {}), policy); }
 
 struct AppendCase {
     const char* name;

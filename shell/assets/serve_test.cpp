@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "assets/embed.h"
@@ -19,7 +18,8 @@ using namespace std::string_view_literals;
 
 constexpr std::string_view origin = "tessmora://localhost";
 constexpr std::string_view policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
-constexpr std::string_view pageDocument = "<!doctype html>\n<html lang=\"en\"><body><div id=\"root\"></div></body></html>\n";
+constexpr std::string_view pageDocument =
+    "<!doctype html>\n<html lang=\"en\"><body><div id=\"root\"></div></body></html>\n";
 constexpr std::string_view styleSheet = ":root { color: #f0f4f8; }\n";
 constexpr std::string_view bundle = "document.getElementById('root').textContent = 'Tessmora';\n";
 constexpr std::string_view worker = "self.onmessage = () => {};\n";
@@ -37,7 +37,7 @@ using Header = std::pair<std::string, std::string>;
 
 // A small front-end folder shaped like the real one, embedded by the build step's own code.
 class ServeAsset : public testing::Test {
-protected:
+  protected:
     ServeAsset() {
         folder.write("index.html", pageDocument);
         folder.write("assets/index-BknUT5D8.css", styleSheet);

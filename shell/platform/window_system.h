@@ -23,7 +23,7 @@ struct AppSpec {
 };
 
 class WindowSystem {
-public:
+  public:
     virtual ~WindowSystem() = default;
     // Runs the event loop on the calling (main) thread until the last window closes or the user quits. The main
     // window is created on the loop's first event; the error says why it or its web view could not be created.

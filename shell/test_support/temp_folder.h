@@ -1,16 +1,16 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string_view>
-
-#include <unistd.h>
 
 namespace tessmora::test_support {
 
 // A fresh folder under the system's temporary folder, removed with everything in it when the test ends.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tessmora-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
@@ -30,7 +30,7 @@ public:
         std::ofstream(file, std::ios::binary) << bytes;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -28,8 +28,8 @@ GObjectPtr<WebKitURISchemeResponse> toWebKitResponse(assets::AssetResponse& answ
     // The body moves into the stream without a copy; GLib frees it when WebKit has read it.
     auto* body = new assets::Bytes(std::move(answer.body));
     const auto size = static_cast<gint64>(body->size());
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer owned) { delete static_cast<assets::Bytes*>(owned); }, body);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer owned) { delete static_cast<assets::Bytes*>(owned); }, body);
     const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);  // the stream holds its own reference
     GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));

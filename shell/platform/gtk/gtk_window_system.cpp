@@ -40,7 +40,7 @@ void setPreferredLanguages(WebKitWebContext* context) {
 }
 
 class GtkWindowSystem final : public WindowSystem {
-public:
+  public:
     GtkWindowSystem(AppSpec spec, GObjectPtr<WebKitWebContext> context)
         : spec_(std::move(spec)), context_(std::move(context)) {
         if (spec_.allowAutomation) {
@@ -61,7 +61,7 @@ public:
         return {};
     }
 
-private:
+  private:
     static gboolean onFirstEvent(gpointer self) {
         static_cast<GtkWindowSystem*>(self)->ensureMainWindow();
         return G_SOURCE_REMOVE;
@@ -69,7 +69,8 @@ private:
 
     WebKitWebView* ensureMainWindow() {
         if (view_ || setupError_) return view_;
-        auto created = gtk::createMainWindow(context_.get(), spec_.config, spec_.pageStartScript, spec_.allowAutomation);
+        auto created =
+            gtk::createMainWindow(context_.get(), spec_.config, spec_.pageStartScript, spec_.allowAutomation);
         if (!created) {
             setupError_ = created.error();
             gtk_main_quit();

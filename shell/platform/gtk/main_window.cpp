@@ -44,9 +44,8 @@ void addShortcuts(GtkWidget* window) {
 
 WebKitUserContentManager* startScriptManager(const std::string& pageStartScript) {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
-    WebKitUserScript* script =
-        webkit_user_script_new(pageStartScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(pageStartScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
     return manager;
@@ -76,12 +75,12 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
     webkit_settings_set_enable_developer_extras(settings.get(), config.developerTools);
     // WebKitGTK binds no zoom keys itself and nothing here adds any, which keeps zoom shortcuts off. Files dropped
     // on the view reach the page as drag events; the window has no drop handler of its own.
-    auto* view = static_cast<WebKitWebView*>(g_object_new(WEBKIT_TYPE_WEB_VIEW,                     //
-                                                           "web-context", context,                  //
-                                                           "user-content-manager", scripts.get(),   //
-                                                           "settings", settings.get(),              //
-                                                           "is-controlled-by-automation", controlledByAutomation,
-                                                           nullptr));
+    auto* view =
+        static_cast<WebKitWebView*>(g_object_new(WEBKIT_TYPE_WEB_VIEW,                   //
+                                                 "web-context", context,                 //
+                                                 "user-content-manager", scripts.get(),  //
+                                                 "settings", settings.get(),             //
+                                                 "is-controlled-by-automation", controlledByAutomation, nullptr));
     if (!view) {
         gtk_widget_destroy(window);
         return std::unexpected("the web view could not be created");

@@ -18,6 +18,7 @@ struct MainWindow {
 // Creates and shows the main window from its spec; its web view starts loading the start address at once, with
 // the page start-up script in place for the main frame.
 std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* context, const ShellConfig& config,
-                                                        const std::string& pageStartScript, bool controlledByAutomation);
+                                                        const std::string& pageStartScript,
+                                                        bool controlledByAutomation);
 
 }  // namespace tessmora::platform::gtk
