@@ -1,5 +1,6 @@
 #include "platform/gtk/app_scheme.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,9 +9,12 @@
 namespace tessmora::platform::gtk {
 namespace {
 
+// The web context owns the server, but a request may still run on a worker while the context goes away.
+using SharedServer = std::shared_ptr<const SchemeServer>;
+
 // One request in flight. WebKit objects stay on the main thread; the worker sees only the address.
 struct Job {
-    const SchemeServer& serve;
+    SharedServer serve;
     GObjectPtr<WebKitURISchemeRequest> request;
     std::string address;
     std::optional<assets::AssetResponse> response;
@@ -20,7 +24,7 @@ void deleteJob(gpointer data) { delete static_cast<Job*>(data); }
 
 void answerOnWorker(GTask* task, gpointer, gpointer taskData, GCancellable*) {
     auto* job = static_cast<Job*>(taskData);
-    job->response = job->serve(job->address);
+    job->response = (*job->serve)(job->address);
     g_task_return_boolean(task, TRUE);
 }
 
@@ -53,7 +57,7 @@ void finishOnMain(GObject*, GAsyncResult* result, gpointer) {
 }
 
 void onRequest(WebKitURISchemeRequest* request, gpointer data) {
-    const auto& serve = *static_cast<const SchemeServer*>(data);
+    const SharedServer& serve = *static_cast<const SharedServer*>(data);
     auto* job = new Job{serve, retain(request), webkit_uri_scheme_request_get_uri(request), std::nullopt};
     const GObjectPtr<GTask> task(g_task_new(nullptr, nullptr, finishOnMain, nullptr));
     g_task_set_task_data(task.get(), job, deleteJob);
@@ -64,8 +68,9 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
 
 void registerAppScheme(WebKitWebContext* context, std::string_view scheme, SchemeServer serve) {
     const std::string name(scheme);
-    webkit_web_context_register_uri_scheme(context, name.c_str(), onRequest, new SchemeServer(std::move(serve)),
-                                           [](gpointer owned) { delete static_cast<SchemeServer*>(owned); });
+    webkit_web_context_register_uri_scheme(context, name.c_str(), onRequest,
+                                           new SharedServer(std::make_shared<const SchemeServer>(std::move(serve))),
+                                           [](gpointer owned) { delete static_cast<SharedServer*>(owned); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     // Secure so the page counts as a secure context (workers, wasm streaming); CORS-enabled for module scripts.
     webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
