@@ -2,7 +2,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/gtk/app_scheme.h"
@@ -100,6 +102,9 @@ class GtkWindowSystem final : public WindowSystem {
         auto* self = static_cast<GtkWindowSystem*>(data);
         WebKitApplicationInfo* info = webkit_application_info_new();
         webkit_application_info_set_name(info, std::string(self->spec_.config.productName).c_str());
+        unsigned major = 0, minor = 0, micro = 0;
+        std::sscanf(std::string(self->spec_.config.version).c_str(), "%u.%u.%u", &major, &minor, &micro);
+        webkit_application_info_set_version(info, major, minor, micro);
         webkit_automation_session_set_application_info(session, info);
         webkit_application_info_unref(info);
         g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateWebView), self);
