@@ -6,7 +6,7 @@ NPX := npx --no-install
 FRONTEND_SOURCES := $(shell find pipeline export ui web -type f -not -name '*.test.*' 2>/dev/null) \
 	vite.config.ts tsconfig.json package-lock.json
 
-.PHONY: deps run test test-typecheck test-unit test-browser test-webp bench clean
+.PHONY: deps run test test-typecheck test-unit test-browser test-webp bench clean desktop-shell test-shell test-desktop
 
 deps: $(STAMPS)/debian $(STAMPS)/npm
 
@@ -37,11 +37,18 @@ build/webp/webp_enc_simd.js build/webp/webp_enc_simd.wasm &: $(STAMPS)/libwebp-s
 # The worker bundles the module files as assets, and the tests load them from build/webp.
 dist/index.html test-browser test-webp bench: $(WEBP_MODULE)
 
-# Until the desktop shell exists the studio is served on loopback.
-run: deps dist/index.html
-	$(NPX) vite preview --host 127.0.0.1 --port 4173 --strictPort
+build/shell/CMakeCache.txt: | $(STAMPS)/debian
+	cmake -S shell -B build/shell -DCMAKE_BUILD_TYPE=Release
 
-test: deps dist/index.html test-typecheck test-unit test-browser test-webp
+# build/tessmora and build/tessmora-webdriver. They embed dist/, so they follow every front-end build; CMake
+# itself notices which files changed and does nothing when none did.
+desktop-shell: build/shell/CMakeCache.txt dist/index.html
+	cmake --build build/shell -j2
+
+run: deps desktop-shell
+	./build/tessmora
+
+test: deps dist/index.html test-typecheck test-unit test-browser test-webp test-shell test-desktop
 
 test-typecheck: $(STAMPS)/npm
 	$(NPX) tsc --noEmit -p .
@@ -55,10 +62,17 @@ test-browser: $(STAMPS)/npm
 test-webp: $(STAMPS)/npm
 	$(NPX) vitest run --project webp
 
-bench: deps
+test-shell: desktop-shell
+	ctest --test-dir build/shell --output-on-failure
+
+test-desktop: desktop-shell
+	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
+
+bench: deps desktop-shell
 	node scripts/run-ts.mjs bench/header-reader.ts
 	node scripts/run-ts.mjs bench/zip-writer.ts
 	node scripts/run-ts.mjs bench/webp-encode.ts
+	/usr/bin/python3 bench/shell-launch.py
 
 clean:
 	rm -rf build dist
