@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gtk/app_scheme.h"
+#include "platform/gtk/file_drop.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/main_window.h"
 #include "platform/window_system.h"
@@ -43,8 +44,8 @@ void setPreferredLanguages(WebKitWebContext* context) {
 
 class GtkWindowSystem final : public WindowSystem {
   public:
-    GtkWindowSystem(AppSpec spec, GObjectPtr<WebKitWebContext> context)
-        : spec_(std::move(spec)), context_(std::move(context)) {
+    GtkWindowSystem(AppSpec spec, GObjectPtr<WebKitWebContext> context, std::shared_ptr<drop::DropRegistry> drops)
+        : spec_(std::move(spec)), context_(std::move(context)), drops_(std::move(drops)) {
         if (spec_.allowAutomation) {
             webkit_web_context_set_automation_allowed(context_.get(), TRUE);
             g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted), this);
@@ -80,6 +81,7 @@ class GtkWindowSystem final : public WindowSystem {
         }
         window_ = created->window;
         view_ = created->view;
+        gtk::acceptFileDrops(view_, drops_);
         g_signal_connect(window_, "destroy", G_CALLBACK(onWindowDestroyed), this);
         // A WebDriver session ends by closing the view; the window goes with it.
         if (spec_.allowAutomation) g_signal_connect(view_, "close", G_CALLBACK(onViewClose), this);
@@ -117,6 +119,7 @@ class GtkWindowSystem final : public WindowSystem {
 
     AppSpec spec_;
     GObjectPtr<WebKitWebContext> context_;
+    std::shared_ptr<drop::DropRegistry> drops_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::optional<std::string> setupError_;
@@ -129,9 +132,10 @@ std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(App
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("no display could be opened");
     GObjectPtr<WebKitWebContext> context = createWebContext(spec.config);
     if (!context) return std::unexpected("the web view engine could not be set up");
-    gtk::registerAppScheme(context.get(), spec.config.appScheme, spec.serveAppScheme);
+    auto drops = std::make_shared<drop::DropRegistry>(spec.config.appOrigin());
+    gtk::registerAppScheme(context.get(), spec.config.appScheme, gtk::servingDroppedFiles(drops, spec.serveAppScheme));
     setPreferredLanguages(context.get());
-    return std::make_unique<GtkWindowSystem>(std::move(spec), std::move(context));
+    return std::make_unique<GtkWindowSystem>(std::move(spec), std::move(context), std::move(drops));
 }
 
 }  // namespace tessmora::platform

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/gtk/file_drop.h"
 #include "platform/gtk/gobject_ptr.h"
 
 namespace tessmora::platform::gtk {
@@ -48,6 +49,7 @@ WebKitUserContentManager* startScriptManager(const std::string& pageStartScript)
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
+    addPageDragScript(manager);
     return manager;
 }
 

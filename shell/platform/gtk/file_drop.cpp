@@ -1,0 +1,209 @@
+#include "platform/gtk/file_drop.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "drop/page_drag_events.h"
+#include "platform/gtk/gobject_ptr.h"
+
+namespace tessmora::platform::gtk {
+namespace {
+
+GdkAtom uriList() { return gdk_atom_intern_static_string("text/uri-list"); }
+
+// What a file manager offers; a drag from the page itself has a source widget in this process.
+bool isFileDragFromElsewhere(GdkDragContext* context) {
+    if (gtk_drag_get_source_widget(context)) return false;
+    for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next) {
+        if (GDK_POINTER_TO_ATOM(target->data) == uriList()) return true;
+    }
+    return false;
+}
+
+std::vector<drop::DroppedFile> droppedFiles(GtkSelectionData* data) {
+    std::vector<drop::DroppedFile> files;
+    gchar** uris = gtk_selection_data_get_uris(data);
+    for (gchar** uri = uris; uri && *uri; ++uri) {
+        const GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));  // other schemes name no local file
+        if (!path) continue;
+        if (auto file = drop::describeDroppedFile(path.get())) files.push_back(std::move(*file));
+    }
+    g_strfreev(uris);
+    return files;
+}
+
+// One file drag at a time, from its first motion over the view to its leave or drop.
+class FileDrop : public std::enable_shared_from_this<FileDrop> {
+  public:
+    FileDrop(WebKitWebView* view, std::shared_ptr<drop::DropRegistry> drops) : view_(view), drops_(std::move(drops)) {
+        g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+        g_signal_connect(view_, "drag-motion", G_CALLBACK(onMotion), this);
+        g_signal_connect(view_, "drag-leave", G_CALLBACK(onLeave), this);
+        g_signal_connect(view_, "drag-drop", G_CALLBACK(onDrop), this);
+        g_signal_connect(view_, "drag-data-received", G_CALLBACK(onDataReceived), this);
+    }
+
+    ~FileDrop() {
+        if (pendingLeave_) g_source_remove(pendingLeave_);
+        if (view_) g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+    }
+
+  private:
+    // What an answer from the page needs; it may arrive after the view is gone.
+    struct Pending {
+        std::shared_ptr<FileDrop> self;
+        GObjectPtr<GdkDragContext> drag;
+        guint time;
+        std::string token;
+    };
+
+    // Handlers return TRUE or stop the emission for drags taken here, so WebKit's own handlers never see them.
+    static gboolean onMotion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
+        auto* self = static_cast<FileDrop*>(data);
+        if (context != self->drag_.get()) {
+            if (!isFileDragFromElsewhere(context)) return FALSE;
+            self->drag_ = retain(context);
+        }
+        self->cancelPendingLeave();
+        const auto [pageX, pageY] = self->pagePoint(x, y);
+        self->runInPage(drop::dragOverCall(pageX, pageY), onOverAnswered,
+                        new Pending{self->shared_from_this(), retain(context), time, {}});
+        return TRUE;
+    }
+
+    static void onLeave(GtkWidget* widget, GdkDragContext* context, guint, gpointer data) {
+        auto* self = static_cast<FileDrop*>(data);
+        if (context != self->drag_.get()) return;
+        g_signal_stop_emission_by_name(widget, "drag-leave");
+        // GTK sends a leave just before every drop too; only a leave that no drop follows reaches the page.
+        if (!self->pendingLeave_) self->pendingLeave_ = g_idle_add(onLeaveConfirmed, self);
+    }
+
+    static gboolean onLeaveConfirmed(gpointer data) {
+        auto* self = static_cast<FileDrop*>(data);
+        self->pendingLeave_ = 0;
+        self->drag_.reset();
+        self->runInPage(drop::dragLeaveCall(), nullptr, nullptr);
+        return G_SOURCE_REMOVE;
+    }
+
+    static gboolean onDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
+        auto* self = static_cast<FileDrop*>(data);
+        if (context != self->drag_.get()) return FALSE;
+        self->cancelPendingLeave();
+        self->dropPoint_ = self->pagePoint(x, y);
+        gtk_drag_get_data(widget, context, uriList(), time);
+        return TRUE;
+    }
+
+    static void onDataReceived(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection,
+                               guint, guint time, gpointer data) {
+        auto* self = static_cast<FileDrop*>(data);
+        if (context != self->drag_.get() || !self->dropPoint_) return;
+        g_signal_stop_emission_by_name(widget, "drag-data-received");
+        const auto [pageX, pageY] = *std::exchange(self->dropPoint_, std::nullopt);
+        self->drag_.reset();
+        const std::vector<drop::DroppedFile> files = droppedFiles(selection);
+        const std::optional<std::string> token = self->drops_->open(files);
+        if (!token) {
+            self->runInPage(drop::dragLeaveCall(), nullptr, nullptr);
+            gtk_drag_finish(context, FALSE, FALSE, time);
+            return;
+        }
+        self->runInPage(drop::dropCall(pageX, pageY, *token, files), onDropAnswered,
+                        new Pending{self->shared_from_this(), retain(context), time, *token});
+    }
+
+    static void onOverAnswered(GObject* view, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        const std::optional<std::string> effect = pageAnswer<std::string>(view, result);
+        const GdkDragAction action = effect && *effect != "none" ? GDK_ACTION_COPY : GdkDragAction{};
+        // An answer for a drag that has left or been dropped meanwhile changes nothing.
+        if (pending->drag.get() == pending->self->drag_.get() && !pending->self->dropPoint_) {
+            gdk_drag_status(pending->drag.get(), action, pending->time);
+        }
+    }
+
+    static void onDropAnswered(GObject* view, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        const bool accepted = pageAnswer<bool>(view, result).value_or(false);
+        // The page has read what it could by now: nothing of this drop stays readable.
+        pending->self->drops_->close(pending->token);
+        gtk_drag_finish(pending->drag.get(), accepted, FALSE, pending->time);
+    }
+
+    template <class Value>
+    static std::optional<Value> pageAnswer(GObject* view, GAsyncResult* result) {
+        g_autoptr(GError) error = nullptr;
+        const GObjectPtr<JSCValue> value(
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error));
+        if (!value) return std::nullopt;
+        if constexpr (std::is_same_v<Value, bool>) {
+            if (!jsc_value_is_boolean(value.get())) return std::nullopt;
+            return jsc_value_to_boolean(value.get());
+        } else {
+            if (!jsc_value_is_string(value.get())) return std::nullopt;
+            const GCharPtr text(jsc_value_to_string(value.get()));
+            return std::string(text.get());
+        }
+    }
+
+    void runInPage(const std::string& body, GAsyncReadyCallback done, Pending* pending) {
+        if (!view_) {
+            // The view is gone: a drop ends as one the page refused, and nothing of it stays readable.
+            if (pending && !pending->token.empty()) {
+                drops_->close(pending->token);
+                gtk_drag_finish(pending->drag.get(), FALSE, FALSE, pending->time);
+            }
+            delete pending;
+            return;
+        }
+        webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                       done, pending);
+    }
+
+    std::pair<double, double> pagePoint(gint x, gint y) const {
+        const double zoom = webkit_web_view_get_zoom_level(view_);
+        return {x / zoom, y / zoom};
+    }
+
+    void cancelPendingLeave() {
+        if (pendingLeave_) g_source_remove(std::exchange(pendingLeave_, 0));
+    }
+
+    WebKitWebView* view_;  // cleared by GObject when the view goes
+    std::shared_ptr<drop::DropRegistry> drops_;
+    GObjectPtr<GdkDragContext> drag_;  // the drag taken from WebKit, until it leaves or is dropped
+    guint pendingLeave_ = 0;
+    std::optional<std::pair<double, double>> dropPoint_;  // set while the dropped file list is on its way
+};
+
+}  // namespace
+
+void addPageDragScript(WebKitUserContentManager* scripts) {
+    WebKitUserScript* script =
+        webkit_user_script_new(drop::pageDragScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(scripts, script);
+    webkit_user_script_unref(script);
+}
+
+void acceptFileDrops(WebKitWebView* view, std::shared_ptr<drop::DropRegistry> drops) {
+    // The view owns the handler state; answers still on their way keep it alive after the view has gone.
+    auto* owner = new std::shared_ptr<FileDrop>(std::make_shared<FileDrop>(view, std::move(drops)));
+    g_object_set_data_full(G_OBJECT(view), "tessmora-file-drop", owner,
+                           [](gpointer data) { delete static_cast<std::shared_ptr<FileDrop>*>(data); });
+}
+
+SchemeServer servingDroppedFiles(std::shared_ptr<drop::DropRegistry> drops, SchemeServer assets) {
+    return [drops = std::move(drops), assets = std::move(assets)](std::string_view address) {
+        if (std::optional<assets::AssetResponse> dropped = drops->serve(address)) return std::move(*dropped);
+        return assets(address);
+    };
+}
+
+}  // namespace tessmora::platform::gtk
