@@ -35,11 +35,26 @@ void offerUris(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint
     gtk_selection_data_set_uris(data, pointers.data());
 }
 
-// The test reads these lines to know how the gesture ended.
-void reportEnd(GtkWidget*, GdkDragContext* context, gpointer) {
-    std::printf("drag-end %s\n", gdk_drag_context_get_selected_action(context) ? "accepted" : "refused");
+// The test reads these lines to follow the gesture: whether the window under the pointer takes the drop, and how
+// the drag ended.
+void report(const char* line) {
+    std::printf("%s\n", line);
     std::fflush(stdout);
 }
+
+void reportAction(GdkDragContext*, GdkDragAction action, gpointer) { report(action ? "action copy" : "action none"); }
+
+void followDrag(GtkWidget*, GdkDragContext* context, gpointer) {
+    g_signal_connect(context, "action-changed", G_CALLBACK(reportAction), nullptr);
+    report("drag-begin");
+}
+
+gboolean reportFailure(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) {
+    report("drag-failed");
+    return FALSE;
+}
+
+void reportEnd(GtkWidget*, GdkDragContext*, gpointer) { report("drag-end"); }
 
 }  // namespace
 
@@ -60,6 +75,8 @@ int main(int argc, char** argv) {
     GtkTargetEntry target{const_cast<gchar*>("text/uri-list"), 0, 0};
     gtk_drag_source_set(area, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
     g_signal_connect(area, "drag-data-get", G_CALLBACK(offerUris), const_cast<std::vector<std::string>*>(&uris));
+    g_signal_connect(area, "drag-begin", G_CALLBACK(followDrag), nullptr);
+    g_signal_connect(area, "drag-failed", G_CALLBACK(reportFailure), nullptr);
     g_signal_connect(area, "drag-end", G_CALLBACK(reportEnd), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);

@@ -1,0 +1,270 @@
+"""Files dragged from another application onto the shell's page: a small GTK drag source offers real files as a
+text/uri-list, xdotool drags them under Xvfb, and listeners installed through WebDriver record what the page gets."""
+
+import ctypes
+import hashlib
+import os
+import queue
+import shutil
+import struct
+import subprocess
+import tempfile
+import threading
+import unittest
+from pathlib import Path
+
+from harness import ROOT, AppEnvironment, VirtualDisplay, WebDriverService, wait_until
+
+DRAG_SOURCE = ROOT / 'build' / 'tessmora-drag-source'
+SOURCE_PLACE = (1300, 900)  # beside the main window, which the X server puts at 0,0 (no window manager)
+SIZE_LIMIT = 33_554_432
+
+# Records every drag event that reaches the window, with SHA-256 and lengths of the dropped files' bytes, except
+# for files above the size limit, which the page never reads (as the studio refuses them by size). Also records
+# every address the page fetches, which is how the dropped files' bytes come in.
+RECORD = """
+window.stopRecording?.abort();
+const recording = new AbortController();
+window.stopRecording = recording;
+document.querySelectorAll('.test-overlay').forEach((element) => element.remove());
+const overlay = (id, css) => {
+  const element = document.createElement('div');
+  element.id = id;
+  element.className = 'test-overlay';
+  element.style.cssText = `position:fixed;${css}`;
+  document.body.append(element);
+  return element;
+};
+overlay('test-backdrop', 'inset:0;z-index:2147483646;');
+const zone = overlay('test-drop-zone', 'left:200px;top:150px;width:300px;height:200px;z-index:2147483647;');
+window.recorded = [];
+window.fetched = [];
+window.pageFetch ??= window.fetch;
+window.fetch = (address, options) => { window.fetched.push(String(address)); return window.pageFetch(address, options); };
+const hex = (buffer) => Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, '0')).join('');
+const acceptOnlyOnZone = arguments[0];
+for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
+  window.addEventListener(type, (event) => {
+    const data = event.dataTransfer;
+    if (!acceptOnlyOnZone || event.target === zone) event.preventDefault();
+    const entry = {
+      type, target: event.target.id || event.target.nodeName, x: event.clientX, y: event.clientY,
+      types: Array.from(data.types), fileCount: data.files.length, files: null,
+    };
+    window.recorded.push(entry);
+    if (type !== 'drop') return;
+    const files = Array.from(data.files);
+    Promise.all(files.map(async (file) => {
+      const described = { name: file.name, size: file.size, type: file.type, lastModified: file.lastModified,
+                          isFile: file instanceof File };
+      if (file.size > %d) return described;
+      const bytes = await file.arrayBuffer();
+      return { ...described, read: bytes.byteLength, sha256: hex(await crypto.subtle.digest('SHA-256', bytes)) };
+    })).then((read) => { entry.files = read; }, (error) => { entry.files = String(error); });
+  }, { capture: true, signal: recording.signal });
+}
+return true;
+""" % SIZE_LIMIT
+
+
+class OpenWatch:
+    """Reports whether anyone opened or read a file since the watch began (inotify)."""
+
+    IN_ACCESS, IN_OPEN, IN_NONBLOCK = 0x1, 0x20, 0o4000
+
+    def __init__(self, path: Path):
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.descriptor = libc.inotify_init1(self.IN_NONBLOCK)
+        if self.descriptor < 0 or libc.inotify_add_watch(self.descriptor, bytes(path), self.IN_ACCESS | self.IN_OPEN) < 0:
+            raise OSError(ctypes.get_errno(), f'cannot watch {path}')
+
+    def touched(self) -> bool:
+        try:
+            events = os.read(self.descriptor, 65536)
+        except BlockingIOError:
+            return False
+        offset, touched = 0, False
+        while offset < len(events):
+            _, mask, _, name_length = struct.unpack_from('iIII', events, offset)
+            touched = touched or bool(mask & (self.IN_ACCESS | self.IN_OPEN))
+            offset += 16 + name_length
+        return touched
+
+    def close(self):
+        os.close(self.descriptor)
+
+
+class DragSource:
+    """build/tessmora-drag-source beside the main window, offering `files`; `lines` holds what it reported."""
+
+    def __init__(self, environment: AppEnvironment, files):
+        self.environment = environment
+        self.files = [str(path) for path in files]
+        self.lines = []
+        self.pending = queue.Queue()
+
+    def __enter__(self):
+        self.process = subprocess.Popen([str(DRAG_SOURCE), *map(str, SOURCE_PLACE), *self.files],
+                                        env=self.environment.variables, stdout=subprocess.PIPE, text=True)
+        self.reader = threading.Thread(target=lambda: [self.pending.put(line.strip()) for line in self.process.stdout],
+                                       daemon=True)
+        self.reader.start()
+        xdotool(self.environment, 'search', '--sync', '--onlyvisible', '--name', '^tessmora-drag-source$')
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait()
+        self.reader.join()
+        self.process.stdout.close()
+
+    def reported(self, line: str) -> bool:
+        while not self.pending.empty():
+            self.lines.append(self.pending.get())
+        return line in self.lines
+
+
+def xdotool(environment: AppEnvironment, *args):
+    return subprocess.run(['xdotool', *args], env=environment.variables, capture_output=True, text=True,
+                          check=True, timeout=60).stdout.split()
+
+
+def sha256(path: Path) -> str:
+    return hashlib.sha256(path.read_bytes()).hexdigest()
+
+
+class FileDrop(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = VirtualDisplay().__enter__()
+        cls.environment = AppEnvironment(cls.display)
+        cls.service = WebDriverService(cls.environment).__enter__()
+        cls.session = cls.service.launch_app()
+        cls.folder = Path(tempfile.mkdtemp(prefix='tessmora-drop-'))
+        cls.photo = cls.folder / 'photo 1.png'
+        subprocess.run(['/usr/bin/convert', '-size', '64x48', 'gradient:#0b2230-#f0f4f8', str(cls.photo)], check=True)
+        cls.notes = cls.folder / 'Café notes'
+        cls.notes.write_bytes(os.urandom(70_000))
+        os.utime(cls.notes, ns=(1_700_000_000_000_000_000, 1_700_000_000_123_456_789))
+        cls.large = cls.folder / 'large.JPG'
+        with open(cls.large, 'wb') as sparse:
+            sparse.truncate(SIZE_LIMIT + 1)  # nothing written: reading it would be the only cost
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.delete()
+        cls.service.__exit__(None, None, None)
+        cls.display.__exit__(None, None, None)
+        cls.environment.remove()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def record(self, accept_only_on_zone: bool = False):
+        self.session.execute(RECORD, accept_only_on_zone)
+
+    def recorded(self, kind: str = None):
+        events = self.session.execute('return window.recorded')
+        return [event for event in events if kind is None or event['type'] == kind]
+
+    def drag_to(self, source: DragSource, x: int, y: int):
+        """Presses on the drag source and moves the pointer in steps to (x, y) of the page, which the main window
+        shows at the screen's origin; returns once the page has seen the drag over that point."""
+        start_x, start_y = SOURCE_PLACE[0] + 60, SOURCE_PLACE[1] + 60
+        xdotool(self.environment, 'mousemove', '--sync', str(start_x), str(start_y))
+        xdotool(self.environment, 'mousedown', '1')
+        # The drag starts once the pointer has moved past GTK's threshold; only later moves reach the page.
+        xdotool(self.environment, 'mousemove', '--sync', str(start_x - 20), str(start_y - 20))
+        wait_until(lambda: source.reported('drag-begin'), 'the drag to begin')
+        steps = 12
+        for step in range(1, steps + 1):
+            xdotool(self.environment, 'mousemove', str(start_x + (x - start_x) * step // steps),
+                    str(start_y + (y - start_y) * step // steps))
+        wait_until(lambda: any(event['x'] == x and event['y'] == y for event in self.recorded('dragover')),
+                   f'a dragover at {x},{y}')
+
+    def release(self, source: DragSource):
+        xdotool(self.environment, 'mouseup', '1')
+        wait_until(lambda: source.reported('drag-end'), 'the drag to end')
+
+    def test_dropped_files_arrive_as_files_with_name_size_type_time_and_bytes(self):
+        self.record()
+        watches = {path: OpenWatch(path) for path in (self.photo, self.large)}
+        try:
+            with DragSource(self.environment, [self.photo, self.notes, self.large]) as source:
+                self.drag_to(source, 320, 260)
+                wait_until(lambda: source.reported('action copy'), 'the page to take the drag')
+                self.release(source)
+                drop = wait_until(lambda: [event for event in self.recorded('drop') if event['files'] is not None],
+                                  'the dropped files to be read')[0]
+            self.assertNotIn('drag-failed', source.lines)
+            self.assertFalse(watches[self.large].touched(), 'the shell opened the file above the size limit')
+            self.assertTrue(watches[self.photo].touched(), 'the dropped photo was never read')
+        finally:
+            for watch in watches.values():
+                watch.close()
+
+        for event in self.recorded('dragenter') + self.recorded('dragover'):
+            self.assertIn('Files', event['types'])
+            self.assertEqual(event['fileCount'], 0, 'files are readable before the drop')
+        self.assertEqual((drop['target'], drop['x'], drop['y']), ('test-drop-zone', 320, 260))
+        self.assertIn('Files', drop['types'])
+        self.assertEqual(drop['files'], [
+            {'name': 'photo 1.png', 'size': self.photo.stat().st_size, 'type': 'image/png',
+             'lastModified': self.photo.stat().st_mtime_ns // 1_000_000, 'isFile': True,
+             'read': self.photo.stat().st_size, 'sha256': sha256(self.photo)},
+            {'name': 'Café notes', 'size': 70_000, 'type': '', 'lastModified': 1_700_000_000_123, 'isFile': True,
+             'read': 70_000, 'sha256': sha256(self.notes)},
+            {'name': 'large.JPG', 'size': SIZE_LIMIT + 1, 'type': 'image/jpeg',
+             'lastModified': self.large.stat().st_mtime_ns // 1_000_000, 'isFile': True},
+        ])
+
+    def test_a_dropped_file_can_be_fetched_only_once(self):
+        self.record()
+        with DragSource(self.environment, [self.photo, self.notes]) as source:
+            self.drag_to(source, 320, 260)
+            wait_until(lambda: source.reported('action copy'), 'the page to take the drag')
+            self.release(source)
+            wait_until(lambda: [event for event in self.recorded('drop') if event['files'] is not None],
+                       'the dropped files to be read')
+        fetched = self.session.execute('return window.fetched')
+        self.assertEqual(len(fetched), 2)
+        statuses = self.session.execute_async(
+            'return Promise.all(args[0].map(async (address) => (await fetch(address, { cache: "no-store" })).status))',
+            fetched)
+        self.assertEqual(statuses, [404, 404])
+
+    def test_a_drop_the_page_does_not_accept_reads_nothing(self):
+        self.record(accept_only_on_zone=True)
+        watch = OpenWatch(self.photo)
+        try:
+            with DragSource(self.environment, [self.photo]) as source:
+                self.drag_to(source, 700, 600)  # beside the zone: the page leaves the dragover alone
+                self.release(source)
+            self.assertIn('drag-failed', source.lines)
+            wait_until(lambda: self.recorded('dragleave'), 'the drag to leave the page')
+            self.assertEqual([event['target'] for event in self.recorded('dragleave')], ['test-backdrop'])
+            self.assertEqual(self.recorded('drop'), [])
+            self.assertFalse(watch.touched(), 'a file was read for a drop the page refused')
+        finally:
+            watch.close()
+
+    def test_moving_between_elements_and_out_of_the_window_sends_enter_and_leave(self):
+        self.record()
+        with DragSource(self.environment, [self.photo]) as source:
+            self.drag_to(source, 700, 600)
+            self.drag_path_to(320, 260)
+            xdotool(self.environment, 'mousemove', str(SOURCE_PLACE[0] + 60), str(SOURCE_PLACE[1] + 60))
+            wait_until(lambda: self.recorded()[-1]['type'] == 'dragleave', 'the drag to leave the page')
+            self.release(source)
+        sequence = [(event['type'], event['target']) for event in self.recorded() if event['type'] != 'dragover']
+        self.assertEqual(sequence, [('dragenter', 'test-backdrop'), ('dragenter', 'test-drop-zone'),
+                                    ('dragleave', 'test-backdrop'), ('dragleave', 'test-drop-zone')])
+        self.assertEqual(self.recorded('drop'), [])
+
+    def drag_path_to(self, x: int, y: int):
+        xdotool(self.environment, 'mousemove', str(x), str(y))
+        wait_until(lambda: any(event['x'] == x and event['y'] == y for event in self.recorded('dragover')),
+                   f'a dragover at {x},{y}')
+
+
+if __name__ == '__main__':
+    unittest.main()
