@@ -88,10 +88,12 @@ std::string pageDragScript() {
   };
 
   const drop = async (x, y, files) => {
-    const loaded = (await Promise.all(files.map(load))).filter((file) => file !== null);
+    const loaded = [];
+    for (const file of files) loaded.push(await load(file)); // one at a time: the shell holds one file's bytes
+    const readable = loaded.filter((file) => file !== null);
     const target = current ?? elementAt(x, y);
     current = null;
-    return fire('drop', target, x, y, transfer(loaded, 'copy'));
+    return fire('drop', target, x, y, transfer(readable, 'copy'));
   };
 
   Object.defineProperty(globalThis, ')js" +

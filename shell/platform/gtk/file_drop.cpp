@@ -26,13 +26,12 @@ bool isFileDragFromElsewhere(GdkDragContext* context) {
 
 std::vector<drop::DroppedFile> droppedFiles(GtkSelectionData* data) {
     std::vector<drop::DroppedFile> files;
-    gchar** uris = gtk_selection_data_get_uris(data);
-    for (gchar** uri = uris; uri && *uri; ++uri) {
+    const std::unique_ptr<gchar*, decltype(&g_strfreev)> uris(gtk_selection_data_get_uris(data), g_strfreev);
+    for (gchar** uri = uris.get(); uri && *uri; ++uri) {
         const GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));  // other schemes name no local file
         if (!path) continue;
         if (auto file = drop::describeDroppedFile(path.get())) files.push_back(std::move(*file));
     }
-    g_strfreev(uris);
     return files;
 }
 
@@ -66,6 +65,7 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
         auto* self = static_cast<FileDrop*>(data);
         if (context != self->drag_.get()) {
             if (!isFileDragFromElsewhere(context)) return FALSE;
+            self->leaveNow();  // an earlier drag whose leave is still on its way ends first
             self->drag_ = retain(context);
         }
         self->cancelPendingLeave();
@@ -86,9 +86,19 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
     static gboolean onLeaveConfirmed(gpointer data) {
         auto* self = static_cast<FileDrop*>(data);
         self->pendingLeave_ = 0;
-        self->drag_.reset();
-        self->runInPage(drop::dragLeaveCall(), nullptr, nullptr);
+        self->leave();
         return G_SOURCE_REMOVE;
+    }
+
+    void leave() {
+        drag_.reset();
+        runInPage(drop::dragLeaveCall(), nullptr, nullptr);
+    }
+
+    void leaveNow() {
+        if (!pendingLeave_) return;
+        cancelPendingLeave();
+        leave();
     }
 
     static gboolean onDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
