@@ -91,7 +91,7 @@ std::string pageDragScript() {
     const loaded = [];
     for (const file of files) loaded.push(await load(file)); // one at a time: the shell holds one file's bytes
     const readable = loaded.filter((file) => file !== null);
-    const target = current ?? elementAt(x, y);
+    const target = current?.isConnected ? current : elementAt(x, y); // the page may have replaced it meanwhile
     current = null;
     return fire('drop', target, x, y, transfer(readable, 'copy'));
   };
