@@ -93,8 +93,8 @@ class ConversionInTheShell(unittest.TestCase):
         self.assertTrue(outcome['ok'], outcome)
         return outcome
 
-    def test_test_pages_are_served_with_the_shell_policy(self):
-        # The conversions below ran under the policy the interface gets: workers and wasm admitted, nothing else.
+    def test_pages_are_served_with_the_shell_policy(self):
+        # The conversions below run in a page that gets the same policy header as the interface.
         hashes = sorted(script_hash(path.read_bytes()) for path in TEST_PAGES.rglob('*.js'))
         policy = self.session.execute_async(
             "return (await fetch('./index.html')).headers.get('content-security-policy');")
