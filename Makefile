@@ -45,6 +45,21 @@ build/shell/CMakeCache.txt: | $(STAMPS)/debian
 desktop-shell: build/shell/CMakeCache.txt dist/index.html
 	cmake --build build/shell -j2
 
+# Test only: a front end (e2e/desktop/pages) that runs the real pipeline inside the shell, and
+# build/tessmora-test-pages, the WebDriver build that embeds it. It builds after desktop-shell because both use
+# the one CMake tree, which two builds at once would corrupt.
+.PHONY: desktop-test-shell
+DESKTOP_TEST_PAGES_SOURCES := $(shell find e2e/desktop/pages -type f 2>/dev/null)
+
+build/desktop-test-pages/index.html: $(FRONTEND_SOURCES) $(DESKTOP_TEST_PAGES_SOURCES) $(WEBP_MODULE) $(STAMPS)/npm
+	$(NPX) vite build e2e/desktop/pages --config vite.config.ts --outDir $(CURDIR)/build/desktop-test-pages \
+		--emptyOutDir
+
+desktop-test-shell: desktop-shell build/desktop-test-pages/index.html
+	cmake --build build/shell -j2 --target tessmora-test-pages
+
+test-desktop: desktop-test-shell
+
 run: deps desktop-shell
 	./build/tessmora
 

@@ -13,6 +13,8 @@ from webdriver import Session, WebDriver
 ROOT = Path(__file__).resolve().parents[2]
 APP = ROOT / 'build' / 'tessmora'
 WEBDRIVER_APP = ROOT / 'build' / 'tessmora-webdriver'
+# The WebDriver build around the test front end of e2e/desktop/pages.
+TEST_PAGES_APP = ROOT / 'build' / 'tessmora-test-pages'
 DIST = ROOT / 'dist'
 APP_ORIGIN = 'tessmora://localhost'
 STARTUP_TIMEOUT = 60.0
@@ -95,10 +97,11 @@ class WebDriverService:
         self.process.terminate()
         self.process.wait()
 
-    def launch_app(self) -> Session:
-        """Starts build/tessmora-webdriver for a new session; it drives the main window's web view."""
+    def launch_app(self, binary: Path = WEBDRIVER_APP) -> Session:
+        """Starts `binary` (build/tessmora-webdriver unless given) for a new session; it drives the main window's
+        web view."""
         session = self.driver.new_session({
-            'webkitgtk:browserOptions': {'binary': str(WEBDRIVER_APP), 'args': ['--automation']},
+            'webkitgtk:browserOptions': {'binary': str(binary), 'args': ['--automation']},
         })
         wait_until(lambda: session.execute('return document.readyState') == 'complete', 'the page to load')
         return session
