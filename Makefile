@@ -6,7 +6,7 @@ NPX := npx --no-install
 FRONTEND_SOURCES := $(shell find pipeline export ui web -type f -not -name '*.test.*' 2>/dev/null) \
 	vite.config.ts tsconfig.json package-lock.json
 
-.PHONY: deps run test test-typecheck test-unit test-browser bench clean
+.PHONY: deps run test test-typecheck test-unit test-browser test-services bench clean
 
 deps: $(STAMPS)/debian $(STAMPS)/npm
 
@@ -25,7 +25,7 @@ dist/index.html: $(FRONTEND_SOURCES) $(STAMPS)/npm
 run: deps dist/index.html
 	$(NPX) vite preview --host 127.0.0.1 --port 4173 --strictPort
 
-test: deps dist/index.html test-typecheck test-unit test-browser
+test: deps dist/index.html test-typecheck test-unit test-browser test-services
 
 test-typecheck: $(STAMPS)/npm
 	$(NPX) tsc --noEmit -p .
@@ -35,6 +35,12 @@ test-unit: $(STAMPS)/npm
 
 test-browser: $(STAMPS)/npm
 	$(NPX) vitest run --project browser
+
+# The shell's native services: permission check, writable files, path handling and writing (GoogleTest).
+test-services: $(STAMPS)/debian
+	cmake -S shell -B build/services-tests -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build/services-tests -j2
+	ctest --test-dir build/services-tests --output-on-failure
 
 bench: deps
 	node scripts/run-ts.mjs bench/run.ts

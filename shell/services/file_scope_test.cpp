@@ -1,0 +1,85 @@
+#include "file_scope.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "test_folder.h"
+
+namespace tessmora::services {
+namespace {
+
+class FileScopeTest : public testing::Test {
+  protected:
+    FileScopeTest() {
+        std::filesystem::create_directory(folder / "real");
+        std::filesystem::create_directory_symlink(folder / "real", folder / "linked");
+    }
+
+    TestFolder folder;
+    FileScope scope;
+};
+
+TEST_F(FileScopeTest, StartsEmpty) {
+    EXPECT_FALSE(scope.contains(folder / "real" / "out.zip"));
+    EXPECT_FALSE(scope.contains(""));
+}
+
+TEST_F(FileScopeTest, HoldsTheChosenPathAsReturnedAndResolved) {
+    scope.allow(folder / "linked" / "." / "out.zip");
+    EXPECT_TRUE(scope.contains(folder / "linked" / "." / "out.zip"));
+    EXPECT_TRUE(scope.contains(folder / "real" / "out.zip"));
+}
+
+TEST_F(FileScopeTest, HoldsOneExactFileNeverItsFolder) {
+    scope.allow(folder / "real" / "out.zip");
+    EXPECT_FALSE(scope.contains(folder / "real"));
+    EXPECT_FALSE(scope.contains(folder / "real" / "other.zip"));
+    EXPECT_FALSE(scope.contains(folder / "real" / "out.zip" / "inner"));
+    EXPECT_FALSE(scope.contains(folder / "real" / "out.zi"));
+}
+
+struct WildcardCase {
+    const char* chosen;
+    const char* lookAlike;
+};
+
+class FileScopeWildcards : public FileScopeTest, public testing::WithParamInterface<WildcardCase> {};
+
+TEST_P(FileScopeWildcards, CountLiterally) {
+    scope.allow(folder / "real" / GetParam().chosen);
+    EXPECT_TRUE(scope.contains(folder / "real" / GetParam().chosen));
+    EXPECT_FALSE(scope.contains(folder / "real" / GetParam().lookAlike));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileScopeWildcards,
+                         testing::Values(WildcardCase{"*.zip", "a.zip"}, WildcardCase{"?.zip", "b.zip"},
+                                         WildcardCase{"[ab].zip", "a.zip"}, WildcardCase{"{a,b}.zip", "a.zip"},
+                                         WildcardCase{"**", "x"}, WildcardCase{"a\\*.zip", "a*.zip"}));
+
+TEST_F(FileScopeTest, OnlyGrows) {
+    scope.allow(folder / "real" / "first.zip");
+    scope.allow(folder / "real" / "second.zip");
+    scope.allow(folder / "real" / "first.zip");
+    EXPECT_TRUE(scope.contains(folder / "real" / "first.zip"));
+    EXPECT_TRUE(scope.contains(folder / "real" / "second.zip"));
+}
+
+TEST_F(FileScopeTest, KeepsEveryPathAddedFromSeveralThreads) {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) scope.allow(folder / "real" / (std::to_string(t) + "-" + std::to_string(i)));
+        });
+    }
+    threads.clear();
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < 50; ++i) {
+            EXPECT_TRUE(scope.contains(folder / "real" / (std::to_string(t) + "-" + std::to_string(i))));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessmora::services
