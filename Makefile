@@ -43,7 +43,8 @@ test-services: $(STAMPS)/debian
 	ctest --test-dir build/services-tests --output-on-failure
 
 bench: deps
-	node scripts/run-ts.mjs bench/run.ts
+	node scripts/run-ts.mjs bench/header-reader.ts
+	node scripts/run-ts.mjs bench/zip-writer.ts
 
 clean:
 	rm -rf build dist

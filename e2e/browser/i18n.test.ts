@@ -1,0 +1,59 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { ChromiumSession } from './harness/chromium';
+import { callPage, openHarness } from './harness/page';
+import { FORMATTER_CASES } from '../../ui/i18n/number-format.cases';
+import type { chooseAndRememberTheOther, DocumentState, FormattedCase } from './i18n.page';
+
+const PAGE = '/e2e/browser/i18n.page.ts';
+const EN_TITLE = 'Tessmora — Convert. Compress. Create.';
+const DE_TITLE = 'Tessmora — Konvertieren. Komprimieren. Gestalten.';
+const EN_DESCRIPTION =
+  'Tessmora is a free, private image converter and compressor. Your images stay on your device.';
+const DE_DESCRIPTION =
+  'Mit Tessmora kannst du Bilder kostenlos konvertieren und komprimieren. Deine Bilder bleiben auf deinem Gerät.';
+
+let session: ChromiumSession;
+
+beforeAll(async () => {
+  session = await openHarness();
+});
+
+afterAll(async () => {
+  await session?.close();
+});
+
+describe('localisation in Chromium', () => {
+  it("formats sizes and percentages by the browser's number rules", async () => {
+    const formatted = await callPage<FormattedCase[]>(session.page, PAGE, 'formatTable');
+    expect(formatted).toEqual(FORMATTER_CASES.map(({ en, de }) => ({ en, de })));
+  });
+
+  it('applies language, title and description to a document, and again after a switch', async () => {
+    const states = await callPage<DocumentState[]>(session.page, PAGE, 'applyInTurn', ['de', 'en', 'de'], true);
+    expect(states).toEqual([
+      { lang: 'de', title: DE_TITLE, descriptions: [DE_DESCRIPTION] },
+      { lang: 'en', title: EN_TITLE, descriptions: [EN_DESCRIPTION] },
+      { lang: 'de', title: DE_TITLE, descriptions: [DE_DESCRIPTION] },
+    ]);
+  });
+
+  it('leaves a document without a description entry without one', async () => {
+    expect(await callPage<DocumentState>(session.page, PAGE, 'applyToPage', 'de')).toEqual({
+      lang: 'de',
+      title: DE_TITLE,
+      descriptions: [],
+    });
+  });
+
+  it("detects the language from the browser's list without storing it, and remembers a choice", async () => {
+    const outcome = await callPage<ReturnType<typeof chooseAndRememberTheOther>>(
+      session.page,
+      PAGE,
+      'chooseAndRememberTheOther',
+    );
+    expect(['de', 'en']).toContain(outcome.detected);
+    expect(outcome.storedAfterDetection).toBeNull();
+    expect(outcome.stored).toBe(outcome.choice);
+    expect(outcome.chosenNext).toBe(outcome.choice);
+  });
+});

@@ -1,0 +1,185 @@
+// Runs inside Chromium: inspects files with the real pipeline and reports what happened, including every
+// resource that the pipeline made and whether it was released.
+import { ImageError } from '../../pipeline/image-error';
+import { inspectImageFile } from '../../pipeline/inspect';
+
+interface Tracking {
+  objectUrls: string[];
+  revoked: Set<string>;
+  images: HTMLImageElement[];
+  canvases: HTMLCanvasElement[];
+  decodeCalls: number;
+  byteReads: number;
+}
+
+export type InspectOutcome =
+  | {
+      ok: true;
+      width: number;
+      height: number;
+      format: string;
+      fileName: string;
+      fileType: string;
+      fileLastModified: number;
+      keptSameFile: boolean;
+      thumbnailType: string;
+      thumbnailWidth: number;
+      thumbnailHeight: number;
+      thumbnailHasTransparency: boolean;
+      released: Released;
+    }
+  | { ok: false; error: string; released: Released };
+
+export interface Released {
+  objectUrlsMade: number;
+  allObjectUrlsRevoked: boolean;
+  imageSourcesRemoved: boolean;
+  canvasesShrunk: boolean;
+  decodeCalls: number;
+  byteReads: number;
+}
+
+let tracking: Tracking | undefined;
+
+// Wraps the platform facilities that the pipeline uses, so the test sees each resource it makes.
+function track(): Tracking {
+  if (tracking) return tracking;
+  const state: Tracking = { objectUrls: [], revoked: new Set(), images: [], canvases: [], decodeCalls: 0, byteReads: 0 };
+  const createObjectURL = URL.createObjectURL.bind(URL);
+  const revokeObjectURL = URL.revokeObjectURL.bind(URL);
+  URL.createObjectURL = (object: Blob | MediaSource) => {
+    const url = createObjectURL(object);
+    state.objectUrls.push(url);
+    return url;
+  };
+  URL.revokeObjectURL = (url: string) => {
+    state.revoked.add(url);
+    revokeObjectURL(url);
+  };
+  const createElement = document.createElement.bind(document);
+  document.createElement = ((tagName: string, options?: ElementCreationOptions) => {
+    const element = createElement(tagName, options);
+    if (element instanceof HTMLImageElement) state.images.push(element);
+    if (element instanceof HTMLCanvasElement) state.canvases.push(element);
+    return element;
+  }) as typeof document.createElement;
+  const decode = HTMLImageElement.prototype.decode;
+  HTMLImageElement.prototype.decode = function (this: HTMLImageElement) {
+    state.decodeCalls += 1;
+    return decode.call(this);
+  };
+  for (const method of ['arrayBuffer', 'bytes', 'text', 'stream', 'slice'] as const) {
+    const original = Blob.prototype[method] as (this: Blob, ...args: unknown[]) => unknown;
+    Object.defineProperty(Blob.prototype, method, {
+      configurable: true,
+      writable: true,
+      value(this: Blob, ...args: unknown[]) {
+        state.byteReads += 1;
+        return original.apply(this, args);
+      },
+    });
+  }
+  tracking = state;
+  return state;
+}
+
+function resetTracking(state: Tracking): void {
+  state.objectUrls.length = 0;
+  state.revoked.clear();
+  state.images.length = 0;
+  state.canvases.length = 0;
+  state.decodeCalls = 0;
+  state.byteReads = 0;
+}
+
+function released(state: Tracking): Released {
+  return {
+    objectUrlsMade: state.objectUrls.length,
+    allObjectUrlsRevoked: state.objectUrls.every((url) => state.revoked.has(url)),
+    imageSourcesRemoved: state.images.every((image) => !image.hasAttribute('src')),
+    canvasesShrunk: state.canvases.every((canvas) => canvas.width === 0 && canvas.height === 0),
+    decodeCalls: state.decodeCalls,
+    byteReads: state.byteReads,
+  };
+}
+
+async function thumbnailFacts(thumbnail: Blob) {
+  const bitmap = await createImageBitmap(thumbnail);
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const context = canvas.getContext('2d');
+  if (!context) throw new Error('no context for reading the thumbnail');
+  context.drawImage(bitmap, 0, 0);
+  const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+  let transparent = false;
+  for (let i = 3; i < pixels.length; i += 4) if (pixels[i] !== 255) transparent = true;
+  const facts = { width: bitmap.width, height: bitmap.height, transparent };
+  bitmap.close();
+  return facts;
+}
+
+export interface FileDescription {
+  url?: string; // fixture URL whose bytes make the file
+  zeroBytes?: number; // or a file of this many zero bytes
+  name: string;
+  type: string;
+  lastModified?: number;
+}
+
+// Optional faults injected into the canvas, to see that failures release what was made.
+export type CanvasFault = 'none' | 'noContext' | 'encoderYieldsNothing';
+
+export async function inspect(description: FileDescription, fault: CanvasFault = 'none'): Promise<InspectOutcome> {
+  const parts: BlobPart[] = description.url
+    ? [await (await fetch(description.url)).arrayBuffer()]
+    : [new Uint8Array(description.zeroBytes ?? 0)];
+  const file = new File(parts, description.name, { type: description.type, lastModified: description.lastModified ?? 1_700_000_000_000 });
+  const state = track();
+  const restore = injectFault(fault);
+  resetTracking(state);
+  try {
+    const result = await inspectImageFile(file);
+    const facts = released(state);
+    const thumbnail = await thumbnailFacts(result.thumbnail);
+    return {
+      ok: true,
+      width: result.width,
+      height: result.height,
+      format: result.format,
+      fileName: result.file.name,
+      fileType: result.file.type,
+      fileLastModified: result.file.lastModified,
+      keptSameFile: result.file === file,
+      thumbnailType: result.thumbnail.type,
+      thumbnailWidth: thumbnail.width,
+      thumbnailHeight: thumbnail.height,
+      thumbnailHasTransparency: thumbnail.transparent,
+      released: facts,
+    };
+  } catch (error) {
+    const name = error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`;
+    return { ok: false, error: name, released: released(state) };
+  } finally {
+    restore();
+  }
+}
+
+function injectFault(fault: CanvasFault): () => void {
+  const prototype = HTMLCanvasElement.prototype;
+  if (fault === 'noContext') {
+    const getContext = prototype.getContext;
+    prototype.getContext = (() => null) as typeof prototype.getContext;
+    return () => {
+      prototype.getContext = getContext;
+    };
+  }
+  if (fault === 'encoderYieldsNothing') {
+    const toBlob = prototype.toBlob;
+    prototype.toBlob = function (callback: BlobCallback) {
+      callback(null);
+    };
+    return () => {
+      prototype.toBlob = toBlob;
+    };
+  }
+  return () => {};
+}

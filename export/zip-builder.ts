@@ -1,0 +1,35 @@
+import { sanitizeFileName } from './file-name';
+import { writeStoredZip, type ZipEntry } from './zip-writer';
+
+// What the archive needs of a conversion result.
+export interface ArchiveSource {
+  readonly name: string;
+  readonly blob: Blob;
+}
+
+export const ZIP_MEDIA_TYPE = 'application/zip';
+
+// Names are compared by their locale-independent full lower-case form (String.prototype.toLowerCase), so names
+// that differ only in case never land side by side on a case-insensitive file system. The number goes before
+// the last ".", and each name counts again from 2.
+function uniqueName(name: string, used: ReadonlySet<string>): string {
+  const dot = name.lastIndexOf('.');
+  const stem = dot < 0 ? name : name.slice(0, dot);
+  const extension = dot < 0 ? '' : name.slice(dot);
+  let candidate = name;
+  for (let number = 2; used.has(candidate.toLowerCase()); number++) candidate = `${stem}-${number}${extension}`;
+  return candidate;
+}
+
+// Packs the results, in order, into one archive of stored entries with unique names. The results are read one
+// after another, never side by side.
+export async function buildZipArchive(results: readonly ArchiveSource[]): Promise<Blob> {
+  const used = new Set<string>();
+  const entries: ZipEntry[] = [];
+  for (const result of results) {
+    const name = uniqueName(sanitizeFileName(result.name), used);
+    used.add(name.toLowerCase());
+    entries.push({ name, data: new Uint8Array(await result.blob.arrayBuffer()) });
+  }
+  return new Blob([writeStoredZip(entries)], { type: ZIP_MEDIA_TYPE });
+}

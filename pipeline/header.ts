@@ -1,0 +1,146 @@
+import { ImageError } from './image-error';
+import type { ImageFormat } from './formats';
+
+export interface ImageHeader {
+  format: ImageFormat;
+  width: number;
+  height: number;
+}
+
+const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+// The signature plus one whole IHDR chunk.
+const PNG_MIN_BYTES = 33;
+
+// Decides from the leading bytes alone whether a file is a still PNG, WebP or JPEG image and reads its declared
+// size. It walks only the chunk or segment headers ahead of the image data, never reads past the end, and
+// fails only with `unsupported`, `damaged` or `animated`.
+export function readImageHeader(bytes: Uint8Array): ImageHeader {
+  const reader = new ByteReader(bytes);
+  if (bytes.length >= PNG_MIN_BYTES && PNG_SIGNATURE.every((value, i) => bytes[i] === value)) {
+    return readPng(reader);
+  }
+  if (bytes.length >= 12 && reader.tagAt(0, 'RIFF') && reader.tagAt(8, 'WEBP')) {
+    return readWebp(reader);
+  }
+  if (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xd8) {
+    return readJpeg(reader);
+  }
+  throw new ImageError('unsupported');
+}
+
+function readPng(reader: ByteReader): ImageHeader {
+  const n = reader.length;
+  if (reader.u32be(8) !== 13 || !reader.tagAt(12, 'IHDR')) throw new ImageError('damaged');
+  let p = 8;
+  while (p + 12 <= n) {
+    // Lengths reach 2³² − 1; JavaScript numbers hold the sum exactly, so it cannot wrap.
+    const end = p + 12 + reader.u32be(p);
+    if (end > n) throw new ImageError('damaged');
+    if (reader.tagAt(p + 4, 'acTL')) throw new ImageError('animated');
+    if (reader.tagAt(p + 4, 'IDAT')) {
+      return { format: 'png', width: reader.u32be(16), height: reader.u32be(20) };
+    }
+    p = end;
+  }
+  throw new ImageError('damaged');
+}
+
+function readWebp(reader: ByteReader): ImageHeader {
+  const n = reader.length;
+  if (n < 21) throw new ImageError('damaged');
+  const chunkSize = reader.u32le(16);
+  if (chunkSize > n - 20) throw new ImageError('damaged');
+
+  if (reader.tagAt(12, 'VP8X') && n >= 30 && chunkSize >= 10) {
+    if ((reader.byte(20) & 0x02) !== 0) throw new ImageError('animated');
+    return { format: 'webp', width: 1 + reader.u24le(24), height: 1 + reader.u24le(27) };
+  }
+  if (reader.tagAt(12, 'VP8L') && n >= 25 && chunkSize >= 5 && reader.byte(20) === 0x2f) {
+    const bits = reader.u32le(21);
+    return { format: 'webp', width: 1 + (bits & 0x3fff), height: 1 + ((bits >>> 14) & 0x3fff) };
+  }
+  if (
+    reader.tagAt(12, 'VP8 ') &&
+    n >= 30 &&
+    chunkSize >= 10 &&
+    reader.byte(23) === 0x9d &&
+    reader.byte(24) === 0x01 &&
+    reader.byte(25) === 0x2a
+  ) {
+    // The two scaling bits above each dimension are dropped.
+    return { format: 'webp', width: reader.u16le(26) & 0x3fff, height: reader.u16le(28) & 0x3fff };
+  }
+  throw new ImageError('damaged');
+}
+
+// Markers C0 to CF are frame headers except these three.
+const NOT_FRAME_HEADERS = new Set([0xc4, 0xc8, 0xcc]);
+
+function readJpeg(reader: ByteReader): ImageHeader {
+  const n = reader.length;
+  let p = 2;
+  while (p + 3 < n) {
+    if (reader.byte(p) !== 0xff) throw new ImageError('damaged');
+    p += 1;
+    while (p < n && reader.byte(p) === 0xff) p += 1; // fill bytes
+    if (p >= n) break;
+    const marker = reader.byte(p);
+    p += 1;
+    if (marker === 0xda || marker === 0xd9 || p + 2 > n) break;
+    const length = reader.u16be(p);
+    if (length < 2 || p + length > n) throw new ImageError('damaged');
+    if (marker >= 0xc0 && marker <= 0xcf && !NOT_FRAME_HEADERS.has(marker)) {
+      if (length < 8) throw new ImageError('damaged');
+      return { format: 'jpeg', height: reader.u16be(p + 3), width: reader.u16be(p + 5) };
+    }
+    p += length;
+  }
+  throw new ImageError('damaged');
+}
+
+// Every read is bounds-checked by the callers above; `byte` makes an out-of-range read visible as a fault
+// instead of a silent undefined.
+class ByteReader {
+  private readonly view: DataView;
+
+  constructor(private readonly bytes: Uint8Array) {
+    this.view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  }
+
+  get length(): number {
+    return this.bytes.length;
+  }
+
+  byte(offset: number): number {
+    return this.view.getUint8(offset);
+  }
+
+  u16be(offset: number): number {
+    return this.view.getUint16(offset, false);
+  }
+
+  u16le(offset: number): number {
+    return this.view.getUint16(offset, true);
+  }
+
+  u24le(offset: number): number {
+    return this.byte(offset) | (this.byte(offset + 1) << 8) | (this.byte(offset + 2) << 16);
+  }
+
+  u32be(offset: number): number {
+    return this.view.getUint32(offset, false);
+  }
+
+  u32le(offset: number): number {
+    return this.view.getUint32(offset, true);
+  }
+
+  // A tag that would reach past the data does not stand there.
+  tagAt(offset: number, tag: string): boolean {
+    if (offset + tag.length > this.bytes.length) return false;
+    for (let i = 0; i < tag.length; i += 1) {
+      if (this.bytes[offset + i] !== tag.charCodeAt(i)) return false;
+    }
+    return true;
+  }
+}

@@ -1,0 +1,39 @@
+import { decodeImage } from './decode';
+import { encodeCanvas } from './encode-canvas';
+import { fitWithin } from './fit';
+import { MEDIA_TYPES, type ImageFormat } from './formats';
+import { readImageHeader } from './header';
+import { ImageError } from './image-error';
+import { checkImageDimensions, MAX_FILE_BYTES, THUMBNAIL_EDGE } from './limits';
+import { renderImage } from './render';
+
+export interface ImportedImage {
+  width: number;
+  height: number;
+  format: ImageFormat;
+  file: File;
+  thumbnail: Blob;
+}
+
+// Checks run cheapest first: size before reading, header before decoding, declared dimensions before the
+// decoder sees the file.
+export async function inspectImageFile(file: File): Promise<ImportedImage> {
+  if (file.size > MAX_FILE_BYTES) throw new ImageError('fileTooLarge');
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const header = readImageHeader(bytes);
+  checkImageDimensions(header.width, header.height);
+  const kept = withMediaType(file, MEDIA_TYPES[header.format]);
+  return decodeImage(kept, async (image) => {
+    const size = { width: image.naturalWidth, height: image.naturalHeight };
+    const thumbnail = await renderImage(image, fitWithin(size, THUMBNAIL_EDGE), false, (canvas) =>
+      encodeCanvas(canvas, 'image/png'),
+    );
+    return { ...size, format: header.format, file: kept, thumbnail };
+  });
+}
+
+// A declared type that is wrong or empty is replaced by the real one; the copy shares the original's bytes.
+function withMediaType(file: File, mediaType: string): File {
+  if (file.type === mediaType) return file;
+  return new File([file], file.name, { type: mediaType, lastModified: file.lastModified });
+}
