@@ -22,7 +22,5 @@ export function loadDesktopServices(): Promise<DesktopServices> {
   return ready;
 }
 
-// The shell defines this global as true before any page script runs; a browser has no such property.
-export function isDesktopShell(): boolean {
-  return (globalThis as { __TESSMORA_DESKTOP__?: unknown }).__TESSMORA_DESKTOP__ === true;
-}
+// Kept beside the sending function so that the service modules find it in the interface bundle.
+export { isDesktopShell } from './desktop/ipc';

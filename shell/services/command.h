@@ -2,8 +2,8 @@
 
 // The contract between the page's IPC bridge and the shell. The bridge posts each command to
 // ipcEndpoint + command identifier, with the body unchanged (JSON arguments or raw bytes), the arguments that travel
-// beside raw bytes as text headers, and this launch's key in the key header. export/desktop/commands.ts holds the
-// same identifiers and header names for the page.
+// beside raw bytes as text headers, and this launch's key in the key header. export/desktop/ipc.ts holds the same
+// command identifiers for the page.
 
 #include <cstdint>
 #include <expected>
@@ -16,12 +16,12 @@ namespace tessmora::services {
 
 inline constexpr std::string_view ipcEndpoint = "ipc://localhost/";
 
-// Command identifiers: service, ".", command.
+// Command identifiers: service, "/", command. They are matched exactly, without decoding.
 namespace commands {
-inline constexpr std::string_view save = "dialog.save";
-inline constexpr std::string_view writeFile = "fs.write_file";
-inline constexpr std::string_view open = "fs.open";
-inline constexpr std::string_view write = "fs.write";
+inline constexpr std::string_view save = "dialog/save";
+inline constexpr std::string_view writeFile = "fs/write-file";
+inline constexpr std::string_view open = "fs/open";
+inline constexpr std::string_view write = "fs/write";
 }  // namespace commands
 
 // Header names in lower case, the form in which requests store them.

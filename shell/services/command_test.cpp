@@ -27,11 +27,11 @@ TEST_P(CommandFromAddress, TakesThePathOfTheEndpoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandFromAddress,
-                         testing::Values(AddressCase{"save", "ipc://localhost/dialog.save", "dialog.save"},
-                                         AddressCase{"query", "ipc://localhost/fs.write_file?x=1", "fs.write_file"},
-                                         AddressCase{"fragment", "ipc://localhost/fs.open#a", "fs.open"},
-                                         AddressCase{"otherHost", "ipc://example.com/dialog.save", ""},
-                                         AddressCase{"otherScheme", "https://localhost/dialog.save", ""},
+                         testing::Values(AddressCase{"save", "ipc://localhost/dialog/save", "dialog/save"},
+                                         AddressCase{"query", "ipc://localhost/fs/write-file?x=1", "fs/write-file"},
+                                         AddressCase{"fragment", "ipc://localhost/fs/open#a", "fs/open"},
+                                         AddressCase{"otherHost", "ipc://example.com/dialog/save", ""},
+                                         AddressCase{"otherScheme", "https://localhost/dialog/save", ""},
                                          AddressCase{"bareEndpoint", "ipc://localhost/", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -91,10 +91,10 @@ TEST_F(NativeServicesTest, RefusedRequestsChangeNothing) {
 TEST_F(NativeServicesTest, ReadingIsNoCommand) {
     writeText(folder / "secret.txt", "secret");
     NativeServices services = makeServices();
-    CommandRequest read = fromPage("fs.read_file", R"({"path":")" + (folder / "secret.txt").string() + "\"}");
+    CommandRequest read = fromPage("fs/read-file", R"({"path":")" + (folder / "secret.txt").string() + "\"}");
     const auto result = services.handle(read);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), "refused: command fs.read_file not allowed for window main");
+    EXPECT_EQ(result.error(), "refused: command fs/read-file not allowed for window main");
 }
 
 TEST_F(NativeServicesTest, CancelledSaveRepliesNull) {
