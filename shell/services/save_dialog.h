@@ -23,7 +23,7 @@ struct SaveDialogOptions {
     std::optional<std::string> title;
     std::optional<std::string> defaultPath;
     std::vector<FileFilter> filters;
-    bool canCreateDirectories = false;
+    std::optional<bool> canCreateDirectories;  // nothing: the dialog's own default
 };
 
 // Where the dialog opens and which name it suggests.

@@ -15,7 +15,7 @@ TEST(ParseSaveArguments, ReadsTheStudiosOptions) {
     ASSERT_TRUE(options.has_value()) << options.error();
     EXPECT_EQ(options->defaultPath, "tessmora-images.zip");
     EXPECT_EQ(options->title, std::nullopt);
-    EXPECT_FALSE(options->canCreateDirectories);
+    EXPECT_EQ(options->canCreateDirectories, std::nullopt);
     ASSERT_EQ(options->filters.size(), 1u);
     EXPECT_EQ(options->filters[0].name, "ZIP archive");
     EXPECT_EQ(options->filters[0].extensions, std::vector<std::string>{"zip"});
@@ -26,7 +26,7 @@ TEST(ParseSaveArguments, ReadsTitleFolderCreationAndFiltersInOrder) {
         R"({"options":{"title":"Speichern","canCreateDirectories":true,"filters":[{"name":"Bilder","extensions":["jpg","jpeg"]},{"name":"PNG","extensions":["png"]}]}})"));
     ASSERT_TRUE(options.has_value()) << options.error();
     EXPECT_EQ(options->title, "Speichern");
-    EXPECT_TRUE(options->canCreateDirectories);
+    EXPECT_EQ(options->canCreateDirectories, true);
     ASSERT_EQ(options->filters.size(), 2u);
     EXPECT_EQ(options->filters[0].extensions, (std::vector<std::string>{"jpg", "jpeg"}));
     EXPECT_EQ(options->filters[1].name, "PNG");
