@@ -1,4 +1,4 @@
-#include "command.h"
+#include "services/command.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "file_scope.h"
+#include "services/file_scope.h"
 
-#include "path_resolution.h"
+#include "services/path_resolution.h"
 
 namespace tessmora::services {
 

@@ -1,11 +1,11 @@
-#include "file_scope.h"
+#include "services/file_scope.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "test_folder.h"
+#include "services/test_folder.h"
 
 namespace tessmora::services {
 namespace {

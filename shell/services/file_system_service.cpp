@@ -1,9 +1,9 @@
-#include "file_system_service.h"
+#include "services/file_system_service.h"
 
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "path_resolution.h"
+#include "services/path_resolution.h"
 
 namespace tessmora::services {
 namespace {

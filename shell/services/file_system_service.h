@@ -5,9 +5,9 @@
 #include <memory>
 #include <mutex>
 
-#include "command.h"
-#include "file_scope.h"
-#include "file_writing.h"
+#include "services/command.h"
+#include "services/file_scope.h"
+#include "services/file_writing.h"
 
 namespace tessmora::services {
 

@@ -1,4 +1,4 @@
-#include "file_system_service.h"
+#include "services/file_system_service.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "test_folder.h"
+#include "services/test_folder.h"
 
 namespace tessmora::services {
 namespace {

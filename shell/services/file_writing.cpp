@@ -1,4 +1,4 @@
-#include "file_writing.h"
+#include "services/file_writing.h"
 
 #include <fcntl.h>
 #include <unistd.h>

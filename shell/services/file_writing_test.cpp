@@ -1,4 +1,4 @@
-#include "file_writing.h"
+#include "services/file_writing.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -6,7 +6,7 @@
 #include <csignal>
 #include <iostream>
 
-#include "test_folder.h"
+#include "services/test_folder.h"
 
 namespace tessmora::services {
 namespace {

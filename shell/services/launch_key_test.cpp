@@ -1,4 +1,4 @@
-#include "launch_key.h"
+#include "services/launch_key.h"
 
 #include <gtest/gtest.h>
 

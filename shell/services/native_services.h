@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "command.h"
-#include "file_scope.h"
-#include "file_system_service.h"
-#include "save_dialog.h"
+#include "services/command.h"
+#include "services/file_scope.h"
+#include "services/file_system_service.h"
+#include "services/save_dialog.h"
 
 namespace tessmora::services {
 
@@ -13,17 +13,17 @@ namespace tessmora::services {
 // lives for the run; its launch key goes into the page's start-up script and nowhere else.
 class NativeServices {
   public:
-    NativeServices(std::string launchKey, std::string appOrigin, SaveDialogRunner runSaveDialog);
+    NativeServices(std::string launchKey, std::string appOrigin);
 
     const std::string& launchKey() const { return launchKey_; }
 
-    // Runs on a worker thread of the task runtime; may wait for the user while the save dialog is open.
-    CommandResult handle(const CommandRequest& request);
+    // Runs on a worker thread of the task runtime. The window system supplies the dialog of the calling window;
+    // the call waits for the user while it is open.
+    CommandResult handle(const CommandRequest& request, const SaveDialogRunner& runSaveDialog);
 
   private:
     const std::string launchKey_;
     const std::string appOrigin_;
-    const SaveDialogRunner runSaveDialog_;
     FileScope fileScope_;
     FileSystemService fileSystem_{fileScope_};
 };

@@ -1,8 +1,8 @@
-#include "native_services.h"
+#include "services/native_services.h"
 
 #include <gtest/gtest.h>
 
-#include "test_folder.h"
+#include "services/test_folder.h"
 
 namespace tessmora::services {
 namespace {
@@ -24,7 +24,11 @@ struct DialogAnswers {
 
 class NativeServicesTest : public testing::Test {
   protected:
-    NativeServices makeServices() { return NativeServices(std::string(key), std::string(appOrigin), dialog.runner()); }
+    NativeServices makeServices() { return NativeServices(key, std::string(appOrigin)); }
+
+    CommandResult send(NativeServices& services, const CommandRequest& request) {
+        return services.handle(request, dialog.runner());
+    }
 
     CommandRequest fromPage(std::string_view command, std::string_view body) const {
         CommandRequest request;
@@ -52,18 +56,18 @@ class NativeServicesTest : public testing::Test {
 TEST_F(NativeServicesTest, WritesOnlyWhatTheDialogReturnedDuringThisRun) {
     const auto chosen = folder / "out.zip";
     NativeServices services = makeServices();
-    EXPECT_EQ(services.handle(writeFrom(chosen, "early")).error(), "forbidden path: " + chosen.string());
+    EXPECT_EQ(send(services, writeFrom(chosen, "early")).error(), "forbidden path: " + chosen.string());
 
     dialog.next = chosen.string();
-    const auto saved = services.handle(fromPage(commands::save, R"({"options":{"defaultPath":"out.zip"}})"));
+    const auto saved = send(services, fromPage(commands::save, R"({"options":{"defaultPath":"out.zip"}})"));
     ASSERT_TRUE(saved.has_value()) << saved.error();
     EXPECT_EQ(saved->body, "\"" + chosen.string() + "\"");
-    ASSERT_TRUE(services.handle(writeFrom(chosen, "archive")).has_value());
+    ASSERT_TRUE(send(services, writeFrom(chosen, "archive")).has_value());
     EXPECT_EQ(readText(chosen), "archive");
 
     // A new launch starts with an empty scope.
     NativeServices restarted = makeServices();
-    EXPECT_EQ(restarted.handle(writeFrom(chosen, "later")).error(), "forbidden path: " + chosen.string());
+    EXPECT_EQ(send(restarted, writeFrom(chosen, "later")).error(), "forbidden path: " + chosen.string());
     EXPECT_EQ(readText(chosen), "archive");
 }
 
@@ -74,17 +78,17 @@ TEST_F(NativeServicesTest, RefusedRequestsChangeNothing) {
 
     CommandRequest wrongKeySave = fromPage(commands::save, "{}");
     setHeader(wrongKeySave, "tessmora-ipc-key", "feedbeef");
-    EXPECT_EQ(services.handle(wrongKeySave).error(), "refused: wrong launch key");
+    EXPECT_EQ(send(services, wrongKeySave).error(), "refused: wrong launch key");
     CommandRequest foreignSave = fromPage(commands::save, "{}");
     setHeader(foreignSave, "origin", "https://example.com");
-    EXPECT_EQ(services.handle(foreignSave).error(), "refused: not local content");
+    EXPECT_EQ(send(services, foreignSave).error(), "refused: not local content");
     EXPECT_EQ(dialog.shown, 0);
-    EXPECT_EQ(services.handle(writeFrom(chosen, "x")).error(), "forbidden path: " + chosen.string());
+    EXPECT_EQ(send(services, writeFrom(chosen, "x")).error(), "forbidden path: " + chosen.string());
 
-    ASSERT_TRUE(services.handle(fromPage(commands::save, "{}")).has_value());
+    ASSERT_TRUE(send(services, fromPage(commands::save, "{}")).has_value());
     CommandRequest wrongKeyWrite = writeFrom(chosen, "x");
     wrongKeyWrite.headers.erase("tessmora-ipc-key");
-    EXPECT_EQ(services.handle(wrongKeyWrite).error(), "refused: no launch key");
+    EXPECT_EQ(send(services, wrongKeyWrite).error(), "refused: no launch key");
     EXPECT_FALSE(std::filesystem::exists(chosen));
 }
 
@@ -92,14 +96,14 @@ TEST_F(NativeServicesTest, ReadingIsNoCommand) {
     writeText(folder / "secret.txt", "secret");
     NativeServices services = makeServices();
     CommandRequest read = fromPage("fs/read-file", R"({"path":")" + (folder / "secret.txt").string() + "\"}");
-    const auto result = services.handle(read);
+    const auto result = send(services, read);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), "refused: command fs/read-file not allowed for window main");
 }
 
 TEST_F(NativeServicesTest, CancelledSaveRepliesNull) {
     NativeServices services = makeServices();
-    const auto result = services.handle(fromPage(commands::save, "{}"));
+    const auto result = send(services, fromPage(commands::save, "{}"));
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(result->body, "null");
     EXPECT_EQ(dialog.shown, 1);

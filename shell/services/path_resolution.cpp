@@ -1,4 +1,4 @@
-#include "path_resolution.h"
+#include "services/path_resolution.h"
 
 #include <algorithm>
 #include <cctype>

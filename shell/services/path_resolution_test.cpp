@@ -1,10 +1,10 @@
-#include "path_resolution.h"
+#include "services/path_resolution.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "test_folder.h"
+#include "services/test_folder.h"
 
 namespace tessmora::services {
 namespace {

@@ -1,4 +1,4 @@
-#include "permission.h"
+#include "services/permission.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "save_dialog.h"
+#include "services/save_dialog.h"
 
 #include <nlohmann/json.hpp>
 #include <system_error>

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "command.h"
-#include "file_scope.h"
+#include "services/command.h"
+#include "services/file_scope.h"
 
 namespace tessmora::services {
 

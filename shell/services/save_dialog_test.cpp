@@ -1,10 +1,10 @@
-#include "save_dialog.h"
+#include "services/save_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "test_folder.h"
+#include "services/test_folder.h"
 
 namespace tessmora::services {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "command.h"
+#include "services/command.h"
 
 namespace tessmora::services {
 
