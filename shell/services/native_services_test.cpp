@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "services/test_folder.h"
 
 namespace tessmora::services {
@@ -61,7 +63,7 @@ TEST_F(NativeServicesTest, WritesOnlyWhatTheDialogReturnedDuringThisRun) {
     dialog.next = chosen.string();
     const auto saved = send(services, fromPage(commands::save, R"({"options":{"defaultPath":"out.zip"}})"));
     ASSERT_TRUE(saved.has_value()) << saved.error();
-    EXPECT_EQ(saved->body, "\"" + chosen.string() + "\"");
+    EXPECT_EQ(saved->body, nlohmann::json(chosen.string()).dump());
     ASSERT_TRUE(send(services, writeFrom(chosen, "archive")).has_value());
     EXPECT_EQ(readText(chosen), "archive");
 
