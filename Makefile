@@ -6,7 +6,7 @@ NPX := npx --no-install
 FRONTEND_SOURCES := $(shell find pipeline export ui web -type f -not -name '*.test.*' 2>/dev/null) \
 	vite.config.ts tsconfig.json package-lock.json
 
-.PHONY: deps run test test-typecheck test-unit test-browser test-services bench clean
+.PHONY: deps run test test-typecheck test-unit test-browser test-webp bench clean desktop-shell test-shell test-desktop
 
 deps: $(STAMPS)/debian $(STAMPS)/npm
 
@@ -21,11 +21,49 @@ $(STAMPS)/npm: package-lock.json | $(STAMPS)/debian
 dist/index.html: $(FRONTEND_SOURCES) $(STAMPS)/npm
 	$(NPX) vite build
 
-# Until the desktop shell exists the studio is served on loopback.
-run: deps dist/index.html
-	$(NPX) vite preview --host 127.0.0.1 --port 4173 --strictPort
+# The WebP encoder module: libwebp from Debian's source package, built with Debian's Emscripten, plain and SIMD.
+WEBP_MODULE := build/webp/webp_enc.js build/webp/webp_enc.wasm build/webp/webp_enc_simd.js build/webp/webp_enc_simd.wasm
 
-test: deps dist/index.html test-typecheck test-unit test-browser test-services
+$(STAMPS)/libwebp-source: scripts/fetch-libwebp-source.sh | $(STAMPS)/debian
+	bash scripts/fetch-libwebp-source.sh build/libwebp
+	@mkdir -p $(STAMPS) && touch $@
+
+build/webp/webp_enc.js build/webp/webp_enc.wasm &: $(STAMPS)/libwebp-source pipeline/webp/encode.cpp scripts/build-webp-module.sh
+	bash scripts/build-webp-module.sh build/libwebp/tree plain build/webp
+
+build/webp/webp_enc_simd.js build/webp/webp_enc_simd.wasm &: $(STAMPS)/libwebp-source pipeline/webp/encode.cpp scripts/build-webp-module.sh
+	bash scripts/build-webp-module.sh build/libwebp/tree simd build/webp
+
+# The worker bundles the module files as assets, and the tests load them from build/webp.
+dist/index.html test-browser test-webp bench: $(WEBP_MODULE)
+
+build/shell/CMakeCache.txt: | $(STAMPS)/debian
+	cmake -S shell -B build/shell -DCMAKE_BUILD_TYPE=Release
+
+# build/tessmora and build/tessmora-webdriver. They embed dist/, so they follow every front-end build; CMake
+# itself notices which files changed and does nothing when none did.
+desktop-shell: build/shell/CMakeCache.txt dist/index.html
+	cmake --build build/shell -j2
+
+# Test only: a front end (e2e/desktop/pages) that runs the real pipeline inside the shell, and
+# build/tessmora-test-pages, the WebDriver build that embeds it. It builds after desktop-shell because both use
+# the one CMake tree, which two builds at once would corrupt.
+.PHONY: desktop-test-shell
+DESKTOP_TEST_PAGES_SOURCES := $(shell find e2e/desktop/pages -type f 2>/dev/null)
+
+build/desktop-test-pages/index.html: $(FRONTEND_SOURCES) $(DESKTOP_TEST_PAGES_SOURCES) $(WEBP_MODULE) $(STAMPS)/npm
+	$(NPX) vite build e2e/desktop/pages --config vite.config.ts --outDir $(CURDIR)/build/desktop-test-pages \
+		--emptyOutDir
+
+desktop-test-shell: desktop-shell build/desktop-test-pages/index.html
+	cmake --build build/shell -j2 --target tessmora-test-pages
+
+test-desktop: desktop-test-shell
+
+run: deps desktop-shell
+	./build/tessmora
+
+test: deps dist/index.html test-typecheck test-unit test-browser test-webp test-shell test-desktop
 
 test-typecheck: $(STAMPS)/npm
 	$(NPX) tsc --noEmit -p .
@@ -36,15 +74,20 @@ test-unit: $(STAMPS)/npm
 test-browser: $(STAMPS)/npm
 	$(NPX) vitest run --project browser
 
-# The shell's native services: permission check, writable files, path handling and writing (GoogleTest).
-test-services: $(STAMPS)/debian
-	cmake -S shell -B build/services-tests -DCMAKE_BUILD_TYPE=Debug
-	cmake --build build/services-tests -j2
-	ctest --test-dir build/services-tests --output-on-failure
+test-webp: $(STAMPS)/npm
+	$(NPX) vitest run --project webp
 
-bench: deps
+test-shell: desktop-shell
+	ctest --test-dir build/shell --output-on-failure
+
+test-desktop: desktop-shell
+	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
+
+bench: deps desktop-shell
 	node scripts/run-ts.mjs bench/header-reader.ts
 	node scripts/run-ts.mjs bench/zip-writer.ts
+	node scripts/run-ts.mjs bench/webp-encode.ts
+	/usr/bin/python3 bench/shell-launch.py
 
 clean:
 	rm -rf build dist

@@ -10,7 +10,19 @@ export default defineConfig({
         test: {
           name: 'unit',
           include: ['{pipeline,export,ui,web}/**/*.test.{ts,tsx}'],
+          exclude: ['pipeline/webp/**'],
           environment: 'node',
+        },
+      },
+      {
+        extends: true,
+        test: {
+          // Runs the built encoder module against native libwebp on real photos; `make` builds the module first.
+          name: 'webp',
+          include: ['pipeline/webp/**/*.test.ts'],
+          environment: 'node',
+          testTimeout: 120_000,
+          hookTimeout: 300_000,
         },
       },
       {

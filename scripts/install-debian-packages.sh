@@ -20,6 +20,10 @@ if [ ! -e "$src_list" ] && [ -e /etc/apt/sources.list.d/debian.sources ]; then
   sed -E 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$src_list"
   sources_added=1
 fi
+# `apt-get source` needs the source indexes, which only an update after adding the entries fetches.
+if ! compgen -G '/var/lib/apt/lists/*_source_Sources*' >/dev/null; then
+  sources_added=1
+fi
 
 if [ ${#missing[@]} -eq 0 ] && [ $sources_added -eq 0 ]; then
   exit 0

@@ -1,0 +1,169 @@
+// Runs inside Chromium: converts files with the real pipeline and reports the result, what reached the canvas
+// encoder and the WebP worker, and whether every resource was released.
+import { convertImage, type OutputSettings } from '../../pipeline/convert';
+import { ImageError } from '../../pipeline/image-error';
+
+// 'alwaysPng' stands for a web view whose canvas can encode nothing but PNG, as WebKitGTK's; 'alwaysPngFailingWorker'
+// adds a WebP worker that answers every request with null.
+export type CanvasEncoder = 'real' | 'alwaysPng' | 'alwaysPngFailingWorker';
+
+const NULL_REPLY_WORKER = new URL('./null-reply.worker.ts', import.meta.url);
+
+export interface Observed {
+  canvasRequests: { type: string; quality: number | null }[];
+  workerQualities: number[];
+  workersStarted: number;
+  workersTerminated: number;
+  // Whether the canvas and the decoded image were still held when the worker's reply arrived.
+  heldAtReply: { canvas: boolean; image: boolean }[];
+  allObjectUrlsRevoked: boolean;
+  imageSourcesRemoved: boolean;
+  canvasesShrunk: boolean;
+}
+
+export type ConvertOutcome =
+  | { ok: true; width: number; height: number; type: string; name: string; bytes: string; decoded: Decoded; observed: Observed }
+  | { ok: false; error: string; observed: Observed };
+
+export interface ConvertRequest {
+  url: string;
+  name: string;
+  type: string;
+  width: number;
+  height: number;
+  settings: OutputSettings;
+  canvas: CanvasEncoder;
+  // Points of the decoded result whose RGBA values the test wants to see.
+  samplePoints: [number, number][];
+}
+
+export async function convert(request: ConvertRequest): Promise<ConvertOutcome> {
+  const file = new File([await (await fetch(request.url)).arrayBuffer()], request.name, { type: request.type });
+  const observation = observe(request.canvas);
+  try {
+    const result = await convertImage({ file, width: request.width, height: request.height }, request.settings);
+    const observed = observation.finish();
+    return {
+      ok: true,
+      width: result.width,
+      height: result.height,
+      type: result.blob.type,
+      name: result.name,
+      bytes: toBase64(new Uint8Array(await result.blob.arrayBuffer())),
+      decoded: await decodeResult(result.blob, request.samplePoints),
+      observed,
+    };
+  } catch (error) {
+    const observed = observation.finish();
+    return { ok: false, error: error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`, observed };
+  }
+}
+
+// Wraps the facilities the conversion uses for the length of one call, and puts them back afterwards.
+function observe(canvas: CanvasEncoder): { finish(): Observed } {
+  const objectUrls: string[] = [];
+  const revoked = new Set<string>();
+  const images: HTMLImageElement[] = [];
+  const canvases: HTMLCanvasElement[] = [];
+  const canvasRequests: Observed['canvasRequests'] = [];
+  const workerQualities: number[] = [];
+  let workersStarted = 0;
+  let workersTerminated = 0;
+  const heldAtReply: Observed['heldAtReply'] = [];
+
+  const originals = {
+    createObjectURL: URL.createObjectURL,
+    revokeObjectURL: URL.revokeObjectURL,
+    createElement: document.createElement,
+    toBlob: HTMLCanvasElement.prototype.toBlob,
+    Worker: window.Worker,
+  };
+  URL.createObjectURL = (object: Blob | MediaSource) => {
+    const url = originals.createObjectURL.call(URL, object);
+    objectUrls.push(url);
+    return url;
+  };
+  URL.revokeObjectURL = (url: string) => {
+    revoked.add(url);
+    originals.revokeObjectURL.call(URL, url);
+  };
+  document.createElement = ((tagName: string, options?: ElementCreationOptions) => {
+    const element = originals.createElement.call(document, tagName, options);
+    if (element instanceof HTMLImageElement) images.push(element);
+    if (element instanceof HTMLCanvasElement) canvases.push(element);
+    return element;
+  }) as typeof document.createElement;
+  HTMLCanvasElement.prototype.toBlob = function (this: HTMLCanvasElement, callback: BlobCallback, type?: string, quality?: number) {
+    canvasRequests.push({ type: type ?? '', quality: quality ?? null });
+    originals.toBlob.call(this, callback, canvas === 'real' ? type : 'image/png', quality);
+  };
+  window.Worker = class extends originals.Worker {
+    constructor(url: string | URL, options?: WorkerOptions) {
+      super(canvas === 'alwaysPngFailingWorker' ? NULL_REPLY_WORKER : url, options);
+      workersStarted += 1;
+      // Added before the pipeline's own listener, so it runs first.
+      this.addEventListener('message', () =>
+        heldAtReply.push({
+          canvas: canvases.some((element) => element.width > 0),
+          image: images.some((image) => image.hasAttribute('src')),
+        }),
+      );
+    }
+    override postMessage(message: unknown, transfer?: Transferable[] | StructuredSerializeOptions): void {
+      const quality = (message as { quality?: unknown } | null)?.quality;
+      if (typeof quality === 'number') workerQualities.push(quality);
+      super.postMessage(message, transfer as Transferable[]);
+    }
+    override terminate(): void {
+      workersTerminated += 1;
+      super.terminate();
+    }
+  };
+
+  return {
+    finish() {
+      URL.createObjectURL = originals.createObjectURL;
+      URL.revokeObjectURL = originals.revokeObjectURL;
+      document.createElement = originals.createElement;
+      HTMLCanvasElement.prototype.toBlob = originals.toBlob;
+      window.Worker = originals.Worker;
+      return {
+        canvasRequests,
+        workerQualities,
+        workersStarted,
+        workersTerminated,
+        heldAtReply,
+        allObjectUrlsRevoked: objectUrls.length > 0 && objectUrls.every((url) => revoked.has(url)),
+        imageSourcesRemoved: images.every((image) => !image.hasAttribute('src')),
+        canvasesShrunk: canvases.every((element) => element.width === 0 && element.height === 0),
+      };
+    },
+  };
+}
+
+// The result as Chromium's decoder sees it: its size and the RGBA values at the given points.
+export interface Decoded {
+  width: number;
+  height: number;
+  samples: number[][];
+}
+
+async function decodeResult(blob: Blob, points: [number, number][]): Promise<Decoded> {
+  const bitmap = await createImageBitmap(blob, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+  try {
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    if (!context) throw new Error('no context for reading the result');
+    context.drawImage(bitmap, 0, 0);
+    const samples = points.map(([x, y]) => Array.from(context.getImageData(x, y, 1, 1).data));
+    return { width: bitmap.width, height: bitmap.height, samples };
+  } finally {
+    bitmap.close();
+  }
+}
+
+export function toBase64(bytes: Uint8Array): string {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}

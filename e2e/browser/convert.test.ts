@@ -1,0 +1,132 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { OutputSettings } from '../../pipeline/convert';
+import { imagemagick } from '../../pipeline/testing/real-encoders';
+import { readPamHeader } from '../../pipeline/webp/testing/photos';
+import { dwebpToPam } from '../../pipeline/webp/testing/native';
+import type { ChromiumSession } from './harness/chromium';
+import { callPage, openHarness, serveFixture } from './harness/page';
+import type { CanvasEncoder, ConvertOutcome, ConvertRequest } from './convert.page';
+
+const PAGE = '/e2e/browser/convert.page.ts';
+let session: ChromiumSession;
+
+// 200 × 100: the left half fully transparent, the right half opaque red.
+const HALF_TRANSPARENT = () =>
+  imagemagick(['-size', '200x100', 'xc:none', '-fill', 'red', '-draw', 'rectangle 100,0 199,99'], 'PNG32:half.png');
+const TRANSPARENT_POINT: [number, number] = [40, 50];
+const RED_POINT: [number, number] = [160, 50];
+
+const released = { allObjectUrlsRevoked: true, imageSourcesRemoved: true, canvasesShrunk: true };
+
+beforeAll(async () => {
+  session = await openHarness();
+});
+
+afterAll(async () => {
+  await session?.close();
+});
+
+async function convertFile(
+  name: string,
+  bytes: Uint8Array,
+  type: string,
+  size: [number, number],
+  settings: OutputSettings,
+  canvas: CanvasEncoder = 'real',
+  samplePoints: [number, number][] = [],
+): Promise<ConvertOutcome> {
+  const url = await serveFixture(session.page, `${name}-${settings.format}-${settings.quality}-${canvas}`, bytes);
+  const request: ConvertRequest = { url, name, type, width: size[0], height: size[1], settings, canvas, samplePoints };
+  return callPage<ConvertOutcome>(session.page, PAGE, 'convert', request);
+}
+
+function expectClose(actual: number[] | undefined, expected: readonly number[], tolerance: number): void {
+  expect(actual).toHaveLength(expected.length);
+  actual?.forEach((value, i) => expect(Math.abs(value - (expected[i] ?? 0))).toBeLessThanOrEqual(tolerance));
+}
+
+describe('convertImage in Chromium', () => {
+  it.each([
+    ['jpeg', 'image/jpeg', 'half-tessmora.jpg', [255, 255, 255, 255]],
+    ['png', 'image/png', 'half-tessmora.png', [0, 0, 0, 0]],
+    ['webp', 'image/webp', 'half-tessmora.webp', [0, 0, 0, 0]],
+  ] as const)('converts a PNG with transparent areas to %s', async (format, type, name, transparentArea) => {
+    const outcome = await convertFile('half.png', HALF_TRANSPARENT(), 'image/png', [200, 100], { format, quality: 90, maxEdge: null }, 'real', [
+      TRANSPARENT_POINT,
+      RED_POINT,
+    ]);
+    expect(outcome).toMatchObject({ ok: true, width: 200, height: 100, type, name, observed: { ...released, workersStarted: 0 } });
+    if (!outcome.ok) return;
+    expect(outcome.decoded).toMatchObject({ width: 200, height: 100 });
+    // Lossy encoders move colours a little; the alpha of transparent areas must stay exactly 0 or 255.
+    expectClose(outcome.decoded.samples[0], transparentArea, 4);
+    expect(outcome.decoded.samples[0]?.[3]).toBe(transparentArea[3]);
+    expectClose(outcome.decoded.samples[1], [255, 0, 0, 255], 8);
+  });
+
+  it.each([
+    ['4000 × 3000 within 1920', [4000, 3000], 1920, [1920, 1440]],
+    ['1200 × 800 within 1920, never enlarged', [1200, 800], 1920, [1200, 800]],
+    ['1200 × 800 with no edge', [1200, 800], null, [1200, 800]],
+  ] as const)('sizes %s', async (_, [width, height], maxEdge, [outWidth, outHeight]) => {
+    const jpeg = imagemagick(['-size', `${width}x${height}`, 'gradient:navy-gold'], 'JPEG:g.jpg');
+    const outcome = await convertFile(`g${width}.jpg`, jpeg, 'image/jpeg', [width, height], { format: 'jpeg', quality: 80, maxEdge });
+    expect(outcome).toMatchObject({ ok: true, width: outWidth, height: outHeight, decoded: { width: outWidth, height: outHeight } });
+  });
+
+  it.each([
+    [1, 0.01],
+    [100, 1],
+  ])('hands quality %i to the canvas encoder as %d', async (quality, canvasQuality) => {
+    const jpeg = imagemagick(['-size', '64x48', 'gradient:red-blue'], 'JPEG:q.jpg');
+    const outcome = await convertFile('q.jpg', jpeg, 'image/jpeg', [64, 48], { format: 'webp', quality, maxEdge: null });
+    expect(outcome).toMatchObject({ ok: true, type: 'image/webp', observed: { canvasRequests: [{ type: 'image/webp', quality: canvasQuality }], workersStarted: 0 } });
+  });
+
+  it.each([1, 100])('encodes WebP at quality %i in the worker when the canvas returns PNG', async (quality) => {
+    const outcome = await convertFile('half.png', HALF_TRANSPARENT(), 'image/png', [200, 100], { format: 'webp', quality, maxEdge: 150 }, 'alwaysPng', [
+      [30, 37],
+      [130, 37],
+    ]);
+    expect(outcome).toMatchObject({
+      ok: true,
+      width: 150,
+      height: 75,
+      type: 'image/webp',
+      name: 'half-tessmora.webp',
+      observed: {
+        ...released,
+        canvasRequests: [{ type: 'image/webp', quality: quality / 100 }],
+        workerQualities: [quality],
+        workersStarted: 1,
+        workersTerminated: 1,
+        heldAtReply: [{ canvas: true, image: true }],
+      },
+      decoded: { width: 150, height: 75 },
+    });
+    if (!outcome.ok) return;
+    expect(outcome.decoded.samples[0]?.[3]).toBe(0);
+    expect(outcome.decoded.samples[1]?.[3]).toBe(255);
+    const decoded = readPamHeader(dwebpToPam(new Uint8Array(Buffer.from(outcome.bytes, 'base64'))));
+    expect([decoded.width, decoded.height]).toEqual([150, 75]);
+  });
+
+  it('fails with webpEncode when the worker answers null, releasing everything', async () => {
+    const outcome = await convertFile('half.png', HALF_TRANSPARENT(), 'image/png', [200, 100], { format: 'webp', quality: 82, maxEdge: null }, 'alwaysPngFailingWorker');
+    expect(outcome).toMatchObject({
+      ok: false,
+      error: 'ImageError:webpEncode',
+      observed: { ...released, workersStarted: 1, workersTerminated: 1, heldAtReply: [{ canvas: true, image: true }] },
+    });
+  });
+
+  it('keeps PNG output when the canvas can make nothing but PNG', async () => {
+    const outcome = await convertFile('half.png', HALF_TRANSPARENT(), 'image/png', [200, 100], { format: 'png', quality: 50, maxEdge: null }, 'alwaysPng');
+    expect(outcome).toMatchObject({ ok: true, type: 'image/png', observed: { workersStarted: 0 } });
+  });
+
+  it('fails with format when JPEG comes back as PNG, releasing everything', async () => {
+    const outcome = await convertFile('half.png', HALF_TRANSPARENT(), 'image/png', [200, 100], { format: 'jpeg', quality: 50, maxEdge: null }, 'alwaysPng');
+    expect(outcome).toMatchObject({ ok: false, error: 'ImageError:format', observed: { ...released, workersStarted: 0 } });
+  });
+});

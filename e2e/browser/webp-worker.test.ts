@@ -1,0 +1,61 @@
+import type { Route } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { loadPhoto, readPamHeader, type Photo } from '../../pipeline/webp/testing/photos';
+import { cwebp, dwebpToPam } from '../../pipeline/webp/testing/native';
+import type { ChromiumSession } from './harness/chromium';
+import { callPage, openHarness, serveFixture } from './harness/page';
+import type { WorkerKind, WorkerOutcome } from './webp-worker.page';
+
+const PAGE = '/e2e/browser/webp-worker.page.ts';
+let session: ChromiumSession;
+let photo: Photo;
+let pixelsUrl: string;
+
+beforeAll(async () => {
+  photo = loadPhoto('abstract/Arc-Colors-Transparent-Wallpaper.png');
+  session = await openHarness();
+  pixelsUrl = await serveFixture(session.page, 'arc.rgba', photo.rgba);
+});
+
+afterAll(async () => {
+  await session?.close();
+});
+
+function encode(quality: number, kind: WorkerKind): Promise<WorkerOutcome> {
+  return callPage<WorkerOutcome>(session.page, PAGE, 'encodeInWorker', pixelsUrl, photo.width, photo.height, quality, kind);
+}
+
+describe('encodeWebpInWorker in Chromium', () => {
+  it('chooses the SIMD build, since Chromium validates the probe', async () => {
+    expect(await callPage<string>(session.page, PAGE, 'chosenBuild')).toBe('simd');
+  });
+
+  it.each([1, 82, 100])('encodes real pixels with alpha at quality %i as native cwebp does', async (quality) => {
+    const outcome = await encode(quality, 'real');
+    expect(outcome).toMatchObject({ ok: true, type: 'image/webp', pixelBufferTransferred: true, terminated: 1 });
+    if (!outcome.ok) return;
+    const bytes = new Uint8Array(Buffer.from(outcome.bytes, 'base64'));
+    expect(Buffer.compare(bytes, cwebp(photo.pam, ['-q', String(quality), '-m', '4']))).toBe(0);
+    const decoded = readPamHeader(dwebpToPam(bytes));
+    expect([decoded.width, decoded.height]).toEqual([photo.width, photo.height]);
+  });
+
+  it('answers webpEncode, not webpStart, when the worker cannot fetch its module', async () => {
+    // Only the module fetch: in the dev server the worker's own imports of the module URLs also end in .wasm?….
+    const moduleFetch = (url: URL) => url.pathname.endsWith('.wasm') && url.search === '';
+    const blockModules = (route: Route) => route.abort();
+    await session.context.route(moduleFetch, blockModules);
+    try {
+      expect(await encode(82, 'real')).toEqual({ ok: false, error: 'ImageError:webpEncode', pixelBufferTransferred: true, terminated: 1 });
+    } finally {
+      await session.context.unroute(moduleFetch, blockModules);
+    }
+  });
+
+  it.each<[WorkerKind, string]>([
+    ['missingScript', 'ImageError:webpStart'],
+    ['answersNull', 'ImageError:webpEncode'],
+  ])('fails a worker of kind %s with %s and terminates it', async (kind, error) => {
+    expect(await encode(82, kind)).toEqual({ ok: false, error, pixelBufferTransferred: true, terminated: 1 });
+  });
+});

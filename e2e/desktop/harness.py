@@ -1,0 +1,107 @@
+"""Starts what the desktop tests need: a virtual X display, WebKitWebDriver, and the shell under either."""
+
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+from webdriver import Session, WebDriver
+
+ROOT = Path(__file__).resolve().parents[2]
+APP = ROOT / 'build' / 'tessmora'
+WEBDRIVER_APP = ROOT / 'build' / 'tessmora-webdriver'
+# The WebDriver build around the test front end of e2e/desktop/pages.
+TEST_PAGES_APP = ROOT / 'build' / 'tessmora-test-pages'
+DIST = ROOT / 'dist'
+APP_ORIGIN = 'tessmora://localhost'
+STARTUP_TIMEOUT = 60.0
+
+
+def wait_until(condition, what: str, timeout: float = STARTUP_TIMEOUT):
+    """Polls `condition` until it returns something truthy; fails with `what` after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise TimeoutError(f'timed out waiting for {what}')
+        time.sleep(0.05)
+
+
+class VirtualDisplay:
+    """An Xvfb server on a free display number, which it reports through a pipe once it accepts clients."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.process.kill()
+            raise RuntimeError('Xvfb did not start')
+        self.name = f':{number}'
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait()
+
+
+class AppEnvironment:
+    """The environment the shell runs in: the virtual display, and data and cache folders of its own, so every
+    test run starts with empty web storage unless it shares the folder on purpose."""
+
+    def __init__(self, display: VirtualDisplay, **extra: str):
+        self.home = Path(tempfile.mkdtemp(prefix='tessmora-desktop-'))
+        self.variables = {key: value for key, value in os.environ.items()
+                          if key not in ('WAYLAND_DISPLAY', 'LANGUAGE', 'LC_ALL', 'LC_MESSAGES')}
+        self.variables.update(DISPLAY=display.name, GDK_BACKEND='x11', XDG_DATA_HOME=str(self.home / 'data'),
+                              XDG_CACHE_HOME=str(self.home / 'cache'), XDG_RUNTIME_DIR=str(self.home / 'run'),
+                              **extra)
+        (self.home / 'run').mkdir(mode=0o700)
+
+    def remove(self):
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def free_port() -> int:
+    with socket.socket() as probe:
+        probe.bind(('127.0.0.1', 0))
+        return probe.getsockname()[1]
+
+
+class WebDriverService:
+    """WebKitWebDriver on a free loopback port; the shell it launches inherits `environment`."""
+
+    def __init__(self, environment: AppEnvironment):
+        self.environment = environment
+
+    def __enter__(self):
+        port = free_port()
+        self.process = subprocess.Popen(['WebKitWebDriver', f'--port={port}'], env=self.environment.variables,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.driver = WebDriver(f'http://127.0.0.1:{port}')
+        wait_until(lambda: self.process.poll() is not None or self.driver.ready(), 'WebKitWebDriver')
+        if self.process.poll() is not None:
+            raise RuntimeError('WebKitWebDriver ended at start')
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait()
+
+    def launch_app(self, binary: Path = WEBDRIVER_APP) -> Session:
+        """Starts `binary` (build/tessmora-webdriver unless given) for a new session; it drives the main window's
+        web view."""
+        session = self.driver.new_session({
+            'webkitgtk:browserOptions': {'binary': str(binary), 'args': ['--automation']},
+        })
+        wait_until(lambda: session.execute('return document.readyState') == 'complete', 'the page to load')
+        return session

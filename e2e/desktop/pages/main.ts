@@ -1,0 +1,101 @@
+// Test-only front end for the desktop shell: runs the real conversion inside WebKitGTK, behind the shell's app
+// scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered.
+import { convertImage, type OutputSettings } from '../../../pipeline/convert';
+import { ImageError } from '../../../pipeline/image-error';
+
+export interface ConversionRequest {
+  // The source file's bytes, Base64-encoded so they fit into a WebDriver script argument.
+  bytes: string;
+  name: string;
+  type: string;
+  width: number;
+  height: number;
+  settings: OutputSettings;
+}
+
+export interface Observed {
+  // What each canvas encoding asked for and the type of what the canvas really produced.
+  canvas: { requested: string; produced: string | null }[];
+  workersStarted: number;
+  workersTerminated: number;
+  // Each reply a worker sent: its bytes in Base64, or null.
+  workerReplies: (string | null)[];
+  workerErrors: string[];
+}
+
+export type ConversionOutcome =
+  | { ok: true; width: number; height: number; type: string; name: string; bytes: string; observed: Observed }
+  | { ok: false; error: string; observed: Observed };
+
+async function convertInShell(request: ConversionRequest): Promise<ConversionOutcome> {
+  const file = new File([fromBase64(request.bytes)], request.name, { type: request.type });
+  const observation = observe();
+  try {
+    const result = await convertImage({ file, width: request.width, height: request.height }, request.settings);
+    const bytes = toBase64(new Uint8Array(await result.blob.arrayBuffer()));
+    return { ok: true, width: result.width, height: result.height, type: result.blob.type, name: result.name, bytes, observed: observation.finish() };
+  } catch (error) {
+    const reason = error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`;
+    return { ok: false, error: reason, observed: observation.finish() };
+  }
+}
+
+// Wraps the canvas encoder and the worker constructor for the length of one conversion.
+function observe(): { finish(): Observed } {
+  const observed: Observed = { canvas: [], workersStarted: 0, workersTerminated: 0, workerReplies: [], workerErrors: [] };
+  const originalToBlob = HTMLCanvasElement.prototype.toBlob;
+  const OriginalWorker = window.Worker;
+  HTMLCanvasElement.prototype.toBlob = function (this: HTMLCanvasElement, callback: BlobCallback, type?: string, quality?: number) {
+    const entry: Observed['canvas'][number] = { requested: type ?? '', produced: null };
+    observed.canvas.push(entry);
+    originalToBlob.call(
+      this,
+      (blob) => {
+        entry.produced = blob?.type ?? null;
+        callback(blob);
+      },
+      type,
+      quality,
+    );
+  };
+  window.Worker = class extends OriginalWorker {
+    constructor(url: string | URL, options?: WorkerOptions) {
+      super(url, options);
+      observed.workersStarted += 1;
+      // Added before the pipeline's own listeners, so they see the reply while it is still the page's.
+      this.addEventListener('message', (event: MessageEvent<unknown>) => {
+        const reply = event.data;
+        if (reply instanceof ArrayBuffer) observed.workerReplies.push(toBase64(new Uint8Array(reply)));
+        else if (ArrayBuffer.isView(reply)) observed.workerReplies.push(toBase64(new Uint8Array(reply.buffer, reply.byteOffset, reply.byteLength)));
+        else observed.workerReplies.push(null);
+      });
+      this.addEventListener('error', (event: ErrorEvent) => observed.workerErrors.push(event.message || 'error event'));
+    }
+    override terminate(): void {
+      observed.workersTerminated += 1;
+      super.terminate();
+    }
+  };
+  return {
+    finish() {
+      HTMLCanvasElement.prototype.toBlob = originalToBlob;
+      window.Worker = OriginalWorker;
+      return observed;
+    },
+  };
+}
+
+function fromBase64(text: string): Uint8Array<ArrayBuffer> {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+function toBase64(bytes: Uint8Array): string {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+
+Object.assign(window, { convertInShell });

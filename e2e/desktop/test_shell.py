@@ -1,0 +1,252 @@
+"""The desktop shell end to end: build/tessmora-webdriver under Xvfb, driven through WebKitWebDriver, and
+build/tessmora itself for how the process starts and ends."""
+
+import base64
+import hashlib
+import re
+import subprocess
+import unittest
+from pathlib import Path
+
+from harness import (APP, APP_ORIGIN, DIST, AppEnvironment, VirtualDisplay, WebDriverService, wait_until)
+
+POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' blob:; "
+          "worker-src 'self'; connect-src 'self' ipc:; object-src 'none'; base-uri 'none'; form-action 'none'")
+
+
+def dist_files():
+    return {'/' + path.relative_to(DIST).as_posix(): path.read_bytes() for path in DIST.rglob('*') if path.is_file()}
+
+
+def linked_key(page: bytes, pattern: str) -> str:
+    """The key of a file that the page document links, e.g. its interface bundle."""
+    found = re.search(pattern, page.decode())
+    assert found, f'the page document links no file matching {pattern}'
+    return '/' + found.group(1)
+
+
+def script_hash(data: bytes) -> str:
+    return "'sha256-" + base64.b64encode(hashlib.sha256(data).digest()).decode() + "'"
+
+
+FETCH = """
+const response = await fetch(args[0]);
+const bytes = new Uint8Array(await response.arrayBuffer());
+let binary = '';
+for (const byte of bytes) binary += String.fromCharCode(byte);
+return {
+  status: response.status,
+  type: response.headers.get('content-type'),
+  policy: response.headers.get('content-security-policy'),
+  allowOrigin: response.headers.get('access-control-allow-origin'),
+  body: btoa(binary),
+};
+"""
+
+
+class MainWindowAndPage(unittest.TestCase):
+    """One launch of the shell, looked at from the outside (X window) and from the page."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = VirtualDisplay().__enter__()
+        cls.environment = AppEnvironment(cls.display)
+        cls.service = WebDriverService(cls.environment).__enter__()
+        cls.session = cls.service.launch_app()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.delete()
+        cls.service.__exit__(None, None, None)
+        cls.display.__exit__(None, None, None)
+        cls.environment.remove()
+
+    def xdotool(self, *args):
+        return subprocess.run(['xdotool', *args], env=self.environment.variables, capture_output=True, text=True,
+                              check=True, timeout=60).stdout.split()
+
+    def test_window_opens_at_1120_by_810_titled_tessmora(self):
+        windows = self.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')
+        self.assertEqual(len(windows), 1)
+        geometry = self.xdotool('getwindowgeometry', '--shell', windows[0])
+        self.assertIn('WIDTH=1120', geometry)
+        self.assertIn('HEIGHT=810', geometry)
+        self.assertEqual(self.session.execute('return [innerWidth, innerHeight]'), [1120, 810])
+
+    def test_window_keeps_its_minimum_size(self):
+        try:
+            rect = self.session.set_window_rect(width=200, height=200)
+            self.assertGreaterEqual(rect['width'], 360)
+            self.assertGreaterEqual(rect['height'], 520)
+        finally:
+            self.session.set_window_rect(width=1120, height=810)
+
+    def test_page_loads_from_the_app_scheme(self):
+        self.assertEqual(self.session.url(), APP_ORIGIN + '/index.html')
+        self.assertEqual(self.session.execute("return document.querySelector('#root main').textContent"), 'Tessmora')
+
+    def test_desktop_flag_is_read_only_and_set_before_the_interface_runs(self):
+        state = self.session.execute("""
+            const descriptor = Object.getOwnPropertyDescriptor(window, '__TESSMORA_DESKTOP__');
+            let overwritten = false;
+            try { 'use strict'; window.__TESSMORA_DESKTOP__ = false; overwritten = window.__TESSMORA_DESKTOP__ !== true; }
+            catch { overwritten = window.__TESSMORA_DESKTOP__ !== true; }
+            return {
+              value: descriptor.value, writable: descriptor.writable, configurable: descriptor.configurable,
+              overwritten, seenByInterface: document.querySelector('#root main').dataset.platform,
+            };
+        """)
+        self.assertEqual(state, {'value': True, 'writable': False, 'configurable': False, 'overwritten': False,
+                                 'seenByInterface': 'desktop'})
+
+    def test_ipc_bridge_is_frozen_with_labels_and_invoke_answers_with_a_promise(self):
+        bridge = self.session.execute_async("""
+            const bridge = window.__TESSMORA_IPC__;
+            const reply = bridge.invoke('save_dialog', new Uint8Array(0), {});
+            const outcome = await reply.then(() => 'resolved', (error) => String(error.message));
+            return { frozen: Object.isFrozen(bridge), window: bridge.windowLabel, webview: bridge.webviewLabel,
+                     isPromise: reply instanceof Promise, outcome,
+                     readOnly: !Object.getOwnPropertyDescriptor(window, '__TESSMORA_IPC__').writable };
+        """)
+        self.assertEqual(bridge, {'frozen': True, 'window': 'main', 'webview': 'main', 'isPromise': True,
+                                  'outcome': 'Tessmora IPC is not available: save_dialog', 'readOnly': True})
+
+    def test_requests_are_answered_as_the_server_promises(self):
+        files = dist_files()
+        page = files['/index.html']
+        style = linked_key(page, r'<link rel="stylesheet"[^>]* href="\./(assets/[^"]+\.css)"')
+        bundle = linked_key(page, r'<script type="module"[^>]* src="\./(assets/[^"]+\.js)"')
+        encoded_style = style.replace('-', '%2D', 1)
+        cases = [
+            ('start address', APP_ORIGIN + '/index.html', page, 'text/html'),
+            ('bare origin', APP_ORIGIN, page, 'text/html'),
+            ('query', '/index.html?lang=de', page, 'text/html'),
+            ('fragment', '/index.html#x', page, 'text/html'),
+            ('trailing slash', '/index.html/', page, 'text/html'),
+            ('missing file', '/assets/missing.png', page, 'text/html'),
+            ('folder name', '/icons', page, 'text/html'),
+            ('dot-dot stays inside', '/assets/..%2F..%2Fetc%2Fpasswd', page, 'text/html'),
+            ('invalid UTF-8', '/%FF%FE.js', page, 'text/html'),
+            ('percent-encoded style sheet', encoded_style, files[style], 'text/css'),
+            ('interface bundle', bundle, files[bundle], 'text/javascript'),
+        ]
+        for name, address, body, content_type in cases:
+            with self.subTest(name):
+                response = self.session.execute_async(FETCH, address)
+                self.assertEqual(response['status'], 200)
+                self.assertEqual(response['type'], content_type)
+                self.assertEqual(base64.b64decode(response['body']), body)
+                self.assertEqual(response['allowOrigin'], APP_ORIGIN)
+                self.assertEqual(response['policy'] is not None, content_type == 'text/html')
+
+    def test_page_document_policy_carries_the_hash_of_every_script_file(self):
+        hashes = sorted(script_hash(data) for key, data in dist_files().items() if key.endswith(('.js', '.mjs')))
+        self.assertTrue(hashes)
+        policy = self.session.execute_async(FETCH, '/index.html')['policy']
+        expected = POLICY.replace("'wasm-unsafe-eval'", "'wasm-unsafe-eval' " + ' '.join(hashes))
+        self.assertEqual(policy, expected)
+        self.assertTrue(all(len(entry) == 53 for entry in hashes))
+
+    def test_inline_script_is_blocked_by_the_policy(self):
+        outcome = self.session.execute_async("""
+            const violation = new Promise((resolve) =>
+              document.addEventListener('securitypolicyviolation', (event) => resolve(event.effectiveDirective),
+                                        { once: true }));
+            const script = document.createElement('script');
+            script.textContent = 'window.inlineRan = true;';
+            document.body.append(script);
+            const directive = await violation;
+            script.remove();
+            return { directive, ran: window.inlineRan === true };
+        """)
+        self.assertEqual(outcome['ran'], False)
+        self.assertIn(outcome['directive'], ('script-src', 'script-src-elem'))
+
+
+class LanguagesAndStorage(unittest.TestCase):
+    """Two launches that share one data folder, with a German system locale."""
+
+    def test_languages_follow_the_locale_and_local_storage_outlives_a_launch(self):
+        with VirtualDisplay() as display:
+            environment = AppEnvironment(display, LANG='de_AT.UTF-8')
+            try:
+                with WebDriverService(environment) as service:
+                    first = service.launch_app()
+                    # WebKit shows pages only the most wanted language.
+                    self.assertEqual(first.execute('return [navigator.language, navigator.languages[0]]'),
+                                     ['de-AT', 'de-AT'])
+                    first.execute("localStorage.setItem('tessmora:language', 'de')")
+                    first.delete()
+                    second = service.launch_app()
+                    remembered = second.execute("return localStorage.getItem('tessmora:language')")
+                    second.delete()
+                self.assertEqual(remembered, 'de')
+            finally:
+                environment.remove()
+
+
+def process_ended(pid: int) -> bool:
+    """True once the process is gone or a zombie waiting for its parent (WebKitWebDriver) to collect it."""
+    try:
+        state = Path(f'/proc/{pid}/stat').read_text().rsplit(')', 1)[1].split()[0]
+    except FileNotFoundError:
+        return True
+    return state in ('Z', 'X')
+
+
+class ProcessStartAndEnd(unittest.TestCase):
+    def test_ending_the_webdriver_session_closes_the_view_and_ends_the_process(self):
+        with VirtualDisplay() as display:
+            environment = AppEnvironment(display)
+            try:
+                with WebDriverService(environment) as service:
+                    session = service.launch_app()
+                    search = ['xdotool', 'search', '--sync', '--onlyvisible', '--name', '^Tessmora$', 'getwindowpid']
+                    pid = int(subprocess.run(search, env=environment.variables, capture_output=True, text=True,
+                                             check=True, timeout=60).stdout.split()[0])
+                    self.assertFalse(process_ended(pid))
+                    session.delete()
+                    wait_until(lambda: process_ended(pid), 'the shell to end with its session')
+            finally:
+                environment.remove()
+
+    def test_without_a_display_start_fails_with_status_101(self):
+        with VirtualDisplay() as display:
+            environment = AppEnvironment(display)
+            variables = {key: value for key, value in environment.variables.items() if key != 'DISPLAY'}
+            try:
+                result = subprocess.run([str(APP)], env=variables, capture_output=True, text=True, timeout=60)
+            finally:
+                environment.remove()
+        self.assertEqual(result.returncode, 101)
+        self.assertEqual(result.stderr, 'Tessmora could not start: no display could be opened\n')
+        self.assertEqual(result.stdout, '')
+
+    def test_closing_the_window_ends_the_process_with_status_0(self):
+        with VirtualDisplay() as display:
+            for name, keys in [('close window', 'ctrl+w'), ('quit', 'ctrl+q')]:
+                with self.subTest(name):
+                    environment = AppEnvironment(display)
+                    app = subprocess.Popen([str(APP)], env=environment.variables, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, text=True)
+                    try:
+                        xdotool = ['xdotool', 'search', '--sync', '--onlyvisible', '--name', '^Tessmora$']
+                        window = subprocess.run(xdotool, env=environment.variables, capture_output=True, text=True,
+                                                check=True, timeout=60).stdout.split()[0]
+                        # Keys reach the window once it has the focus and its page is up.
+                        subprocess.run(['xdotool', 'windowfocus', '--sync', window], env=environment.variables,
+                                       check=True, timeout=60)
+                        subprocess.run(['xdotool', 'key', '--clearmodifiers', keys], env=environment.variables,
+                                       check=True, timeout=60)
+                        stdout, stderr = app.communicate(timeout=60)
+                    finally:
+                        if app.poll() is None:
+                            app.kill()
+                            app.wait()
+                        environment.remove()
+                    self.assertEqual(app.returncode, 0)
+                    self.assertEqual((stdout, stderr), ('', ''))
+
+
+if __name__ == '__main__':
+    unittest.main()

@@ -1,0 +1,47 @@
+import { decodeImage } from './decode';
+import { encodeCanvas } from './encode-canvas';
+import { fitWithin } from './fit';
+import { MEDIA_TYPES, type ImageFormat } from './formats';
+import { ImageError } from './image-error';
+import type { ImportedImage } from './inspect';
+import { outputFileName } from './output-name';
+import { renderImage } from './render';
+import { encodeWebpInWorker } from './webp/encode-in-worker';
+
+// The settings of one convert run; `maxEdge` null keeps every image at its own size.
+export interface OutputSettings {
+  format: ImageFormat;
+  quality: number;
+  maxEdge: number | null;
+}
+
+export interface ConversionResult {
+  width: number;
+  height: number;
+  blob: Blob;
+  name: string;
+}
+
+// What conversion needs of a queue item: the kept file and the size measured on import.
+export type ConversionSource = Pick<ImportedImage, 'file' | 'width' | 'height'>;
+
+// Decodes the item's file anew, draws it at the target size and encodes it with the canvas; WebP falls back to
+// the worker when the canvas makes another type. The worker answers while the canvas and the decoded image are
+// still held, and they are released (canvas first) before any failure reaches the caller.
+export async function convertImage(item: ConversionSource, settings: OutputSettings): Promise<ConversionResult> {
+  const size = settings.maxEdge === null ? { width: item.width, height: item.height } : fitWithin(item, settings.maxEdge);
+  const mediaType = MEDIA_TYPES[settings.format];
+  // JPEG has no transparency: transparent pixels blend with white instead of turning black.
+  const whiteMatte = settings.format === 'jpeg';
+  const blob = await decodeImage(item.file, (image) =>
+    renderImage(image, size, whiteMatte, async (canvas, context) => {
+      const encoded = await encodeCanvas(canvas, mediaType, settings.quality / 100);
+      if (encoded.type === mediaType) return encoded;
+      if (settings.format !== 'webp') throw new ImageError('format');
+      // getImageData gives straight (not premultiplied) RGBA, row by row from the top.
+      const { data } = context.getImageData(0, 0, size.width, size.height);
+      return encodeWebpInWorker({ width: size.width, height: size.height, data }, settings.quality);
+    }),
+  );
+  return { width: size.width, height: size.height, blob, name: outputFileName(item.file.name, settings.format) };
+}

@@ -1,0 +1,64 @@
+// Program entry: builds the generated context, sets up the window system and runs it until the window closes.
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
+#include "assets/embedded_asset_set.h"
+#include "assets/page_start_script.h"
+#include "assets/serve.h"
+#include "context_thread.h"
+#include "platform/window_system.h"
+#include "shell_config.h"
+
+namespace {
+
+constexpr int startFailureStatus = 101;
+
+int fail(std::string_view message) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    return startFailureStatus;
+}
+
+// The program takes no options. Only the test build looks at its arguments: WebKitWebDriver starts it with
+// "--automation" when a session wants to drive it.
+bool automationRequested([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+#ifdef TESSMORA_AUTOMATION_BUILD
+    for (int index = 1; index < argc; ++index) {
+        if (std::string_view(argv[index]) == "--automation") return true;
+    }
+#endif
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tessmora;
+
+    const ShellConfig* config = nullptr;
+    const assets::EmbeddedAssetSet* assetSet = nullptr;
+    const auto context = runOnThreadWithStack(contextStackSize, [&] {
+        config = &shellConfig();
+        assetSet = &assets::embeddedAssetSet();
+    });
+    if (!context) {
+        if (context.error() == ThreadFailure::notCreated) return fail("unable to create thread with 8MiB stack");
+        return fail("Tessmora: building the generated context failed");
+    }
+
+    // Requests may still be answered on worker threads while the process ends, so the server owns what it uses.
+    auto serve = [set = assetSet, policy = config->contentSecurityPolicy,
+                  origin = config->appOrigin()](std::string_view address) {
+        return assets::serveAsset({*set, policy, origin}, address);
+    };
+    auto windowSystem = platform::createWindowSystem({
+        .config = *config,
+        .serveAppScheme = std::move(serve),
+        .pageStartScript = assets::pageStartScript(config->mainWindow.label, config->mainWindow.label),
+        .allowAutomation = automationRequested(argc, argv),
+    });
+    if (!windowSystem) return fail("Tessmora could not start: " + windowSystem.error());
+
+    if (const auto ran = (*windowSystem)->run(); !ran) return fail("Failed to setup app: " + ran.error());
+    return 0;
+}

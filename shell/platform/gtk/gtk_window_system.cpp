@@ -1,0 +1,137 @@
+// The GTK 3 / WebKitGTK back end of the window system.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/app_scheme.h"
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/main_window.h"
+#include "platform/window_system.h"
+#include "preferred_languages.h"
+
+namespace tessmora::platform {
+namespace {
+
+using gtk::GCharPtr;
+using gtk::GObjectPtr;
+
+// The web view keeps its storage (the remembered interface language lives there) in the user's data folder for
+// the program, so it outlasts the run.
+GObjectPtr<WebKitWebContext> createWebContext(const ShellConfig& config) {
+    const std::string folder(config.identifier);
+    const GCharPtr dataFolder(g_build_filename(g_get_user_data_dir(), folder.c_str(), nullptr));
+    const GCharPtr cacheFolder(g_build_filename(g_get_user_cache_dir(), folder.c_str(), nullptr));
+    const GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+        "base-data-directory", dataFolder.get(), "base-cache-directory", cacheFolder.get(), nullptr));
+    return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
+}
+
+// The page reads its language list from the web view, which should reflect the system locale.
+void setPreferredLanguages(WebKitWebContext* context) {
+    std::vector<std::string_view> localeNames;
+    for (const gchar* const* name = g_get_language_names(); *name; ++name) localeNames.emplace_back(*name);
+    const std::vector<std::string> tags = preferredLanguages(localeNames);
+    std::vector<const gchar*> list;
+    for (const std::string& tag : tags) list.push_back(tag.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context, list.data());
+}
+
+class GtkWindowSystem final : public WindowSystem {
+  public:
+    GtkWindowSystem(AppSpec spec, GObjectPtr<WebKitWebContext> context)
+        : spec_(std::move(spec)), context_(std::move(context)) {
+        if (spec_.allowAutomation) {
+            webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+            g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted), this);
+        }
+    }
+
+    ~GtkWindowSystem() override {
+        g_signal_handlers_disconnect_by_data(context_.get(), this);
+        if (window_) gtk_widget_destroy(window_);
+    }
+
+    std::expected<void, std::string> run() override {
+        g_idle_add_full(G_PRIORITY_DEFAULT, onFirstEvent, this, nullptr);
+        gtk_main();
+        if (setupError_) return std::unexpected(*setupError_);
+        return {};
+    }
+
+  private:
+    static gboolean onFirstEvent(gpointer self) {
+        static_cast<GtkWindowSystem*>(self)->ensureMainWindow();
+        return G_SOURCE_REMOVE;
+    }
+
+    WebKitWebView* ensureMainWindow() {
+        if (view_ || setupError_) return view_;
+        auto created =
+            gtk::createMainWindow(context_.get(), spec_.config, spec_.pageStartScript, spec_.allowAutomation);
+        if (!created) {
+            setupError_ = created.error();
+            gtk_main_quit();
+            return nullptr;
+        }
+        window_ = created->window;
+        view_ = created->view;
+        g_signal_connect(window_, "destroy", G_CALLBACK(onWindowDestroyed), this);
+        // A WebDriver session ends by closing the view; the window goes with it.
+        if (spec_.allowAutomation) g_signal_connect(view_, "close", G_CALLBACK(onViewClose), this);
+        return view_;
+    }
+
+    static void onWindowDestroyed(GtkWidget*, gpointer data) {
+        auto* self = static_cast<GtkWindowSystem*>(data);
+        self->window_ = nullptr;
+        self->view_ = nullptr;
+        gtk_main_quit();  // the only window is gone: nothing keeps the program running
+    }
+
+    static void onViewClose(WebKitWebView*, gpointer data) {
+        auto* self = static_cast<GtkWindowSystem*>(data);
+        if (self->window_) gtk_widget_destroy(self->window_);
+    }
+
+    static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+        auto* self = static_cast<GtkWindowSystem*>(data);
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, std::string(self->spec_.config.productName).c_str());
+        unsigned major = 0, minor = 0, micro = 0;
+        std::sscanf(std::string(self->spec_.config.version).c_str(), "%u.%u.%u", &major, &minor, &micro);
+        webkit_application_info_set_version(info, major, minor, micro);
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateWebView), self);
+    }
+
+    // The session drives the main window's view rather than a new one.
+    static WebKitWebView* onCreateWebView(WebKitAutomationSession*, gpointer data) {
+        return static_cast<GtkWindowSystem*>(data)->ensureMainWindow();
+    }
+
+    AppSpec spec_;
+    GObjectPtr<WebKitWebContext> context_;
+    GtkWidget* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    std::optional<std::string> setupError_;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(AppSpec spec) {
+    // No arguments reach GTK: the program takes no options.
+    if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("no display could be opened");
+    GObjectPtr<WebKitWebContext> context = createWebContext(spec.config);
+    if (!context) return std::unexpected("the web view engine could not be set up");
+    gtk::registerAppScheme(context.get(), spec.config.appScheme, spec.serveAppScheme);
+    setPreferredLanguages(context.get());
+    return std::make_unique<GtkWindowSystem>(std::move(spec), std::move(context));
+}
+
+}  // namespace tessmora::platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <expected>
+#include <string>
+
+#include "shell_config.h"
+
+namespace tessmora::platform::gtk {
+
+struct MainWindow {
+    GtkWidget* window;  // owned by GTK as a toplevel until destroyed
+    WebKitWebView* view;
+};
+
+// Creates and shows the main window from its spec; its web view starts loading the start address at once, with
+// the page start-up script in place for the main frame.
+std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* context, const ShellConfig& config,
+                                                        const std::string& pageStartScript,
+                                                        bool controlledByAutomation);
+
+}  // namespace tessmora::platform::gtk

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "assets/serve.h"
+#include "shell_config.h"
+
+namespace tessmora::platform {
+
+// What the window system needs from the rest of the shell. Everything here is plain C++; a back end converts it
+// into its own window, web view and event loop.
+struct AppSpec {
+    const ShellConfig& config;
+    // Answers one app-scheme request from its address; called on worker threads, in parallel.
+    std::function<assets::AssetResponse(std::string_view address)> serveAppScheme;
+    std::string pageStartScript;
+    // Only the test build lets a WebDriver take over the web view.
+    bool allowAutomation;
+};
+
+class WindowSystem {
+  public:
+    virtual ~WindowSystem() = default;
+    // Runs the event loop on the calling (main) thread until the last window closes or the user quits. The main
+    // window is created on the loop's first event; the error says why it or its web view could not be created.
+    virtual std::expected<void, std::string> run() = 0;
+};
+
+// Sets up the event loop and the web view engine; the error describes why that was impossible (no display).
+std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(AppSpec spec);
+
+}  // namespace tessmora::platform

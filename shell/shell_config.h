@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tessmora {
+
+// Logical (device-independent) pixels.
+struct LogicalSize {
+    double width;
+    double height;
+};
+
+struct Rgba {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+    std::uint8_t alpha;
+};
+
+// How the main window is created. Everything not listed is left at the window system's defaults (placement,
+// decorations, theme); native file-drop handling and zoom shortcuts stay off, so dropped files reach the page.
+struct WindowSpec {
+    std::string_view label;
+    std::string_view startPage;  // a path under the app origin
+    std::string_view title;
+    LogicalSize initialSize;
+    LogicalSize minimumSize;
+    bool resizable;
+    // Filled into window and web view so the window never flashes white before the page paints.
+    Rgba background;
+};
+
+// The shell's configuration: fixed at build time, read-only for the whole run. There is no settings file,
+// no command-line option and no environment variable.
+struct ShellConfig {
+    std::string_view productName;
+    std::string_view version;
+    std::string_view identifier;
+    WindowSpec mainWindow;
+    std::string_view contentSecurityPolicy;
+    std::string_view appScheme;
+    std::string_view appHost;
+    // On in debug builds only: the released program offers no inspector.
+    bool developerTools;
+
+    // The scheme and the fixed loopback host, e.g. "tessmora://localhost".
+    std::string appOrigin() const;
+    // The main window's start address: the app origin followed by "/" and the start page.
+    std::string startAddress() const;
+};
+
+const ShellConfig& shellConfig();
+
+}  // namespace tessmora

@@ -1,0 +1,34 @@
+#include "shell_config.h"
+
+#include <gtest/gtest.h>
+
+namespace tessmora {
+namespace {
+
+TEST(ShellConfig, StartsAtThePageDocumentUnderTheAppOrigin) {
+    const ShellConfig& config = shellConfig();
+    EXPECT_EQ(config.appOrigin(), "tessmora://localhost");
+    EXPECT_EQ(config.startAddress(), "tessmora://localhost/index.html");
+}
+
+TEST(ShellConfig, MainWindowSpec) {
+    const WindowSpec& window = shellConfig().mainWindow;
+    EXPECT_EQ(window.label, "main");
+    EXPECT_EQ(window.title, "Tessmora");
+    EXPECT_EQ(window.initialSize.width, 1120);
+    EXPECT_EQ(window.initialSize.height, 810);
+    EXPECT_EQ(window.minimumSize.width, 360);
+    EXPECT_EQ(window.minimumSize.height, 520);
+    EXPECT_EQ(
+        (std::array{window.background.red, window.background.green, window.background.blue, window.background.alpha}),
+        (std::array<std::uint8_t, 4>{3, 9, 14, 255}));
+}
+
+TEST(ShellConfig, PolicyListsItsDirectivesInOrder) {
+    EXPECT_EQ(shellConfig().contentSecurityPolicy,
+              "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' blob:; "
+              "worker-src 'self'; connect-src 'self' ipc:; object-src 'none'; base-uri 'none'; form-action 'none'");
+}
+
+}  // namespace
+}  // namespace tessmora
