@@ -1,4 +1,4 @@
-import { invokeShell, shellCommands } from './ipc';
+import { invokeShell, shellCommands } from '../desktop-services';
 
 export interface SaveDialogOptions {
   defaultPath: string;

@@ -1,9 +1,9 @@
 #pragma once
 
-// The contract between the page's IPC bridge and the shell. The bridge posts each command to
-// ipcEndpoint + command identifier, with the body unchanged (JSON arguments or raw bytes), the arguments that travel
-// beside raw bytes as text headers, and this launch's key in the key header. export/desktop/ipc.ts holds the same
-// command identifiers for the page.
+// The contract between the page's IPC bridge and the shell. The bridge posts each command to ipcEndpoint + command
+// identifier, with the body unchanged (JSON arguments or raw bytes), the arguments that travel beside raw bytes as
+// text headers, and this launch's key in the key header. export/desktop-services.ts holds the same command
+// identifiers for the page.
 
 #include <cstdint>
 #include <expected>
@@ -14,6 +14,7 @@
 
 namespace tessmora::services {
 
+inline constexpr std::string_view ipcScheme = "ipc";
 inline constexpr std::string_view ipcEndpoint = "ipc://localhost/";
 
 // Command identifiers: service, "/", command. They are matched exactly, without decoding.

@@ -16,6 +16,7 @@ class NativeServices {
     NativeServices(std::string launchKey, std::string appOrigin);
 
     const std::string& launchKey() const { return launchKey_; }
+    const std::string& appOrigin() const { return appOrigin_; }
 
     // Runs on a worker thread of the task runtime. The window system supplies the dialog of the calling window;
     // the call waits for the user while it is open.

@@ -9,6 +9,7 @@
 
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/ipc_scheme.h"
 #include "platform/gtk/main_window.h"
 #include "platform/window_system.h"
 #include "preferred_languages.h"
@@ -130,6 +131,7 @@ std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(App
     GObjectPtr<WebKitWebContext> context = createWebContext(spec.config);
     if (!context) return std::unexpected("the web view engine could not be set up");
     gtk::registerAppScheme(context.get(), spec.config.appScheme, spec.serveAppScheme);
+    gtk::registerIpcScheme(context.get(), spec.nativeServices);
     setPreferredLanguages(context.get());
     return std::make_unique<GtkWindowSystem>(std::move(spec), std::move(context));
 }
