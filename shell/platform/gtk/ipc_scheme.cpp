@@ -55,6 +55,7 @@ void runOnWorker(GTask* task, gpointer, gpointer taskData, GCancellable*) {
     } else {
         job->command.body = std::move(*body);
         job->result = job->services->handle(job->command, makeSaveDialogRunner(job->window.get()));
+        job->command.body = {};  // up to a whole archive: released now, not when the reply has gone out
     }
     g_task_return_boolean(task, TRUE);
 }
