@@ -5,7 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "services/test_folder.h"
+#include "services/test_bytes.h"
+#include "test_support/temp_folder.h"
 
 namespace tessmora::services {
 namespace {
@@ -13,31 +14,31 @@ namespace {
 class FileScopeTest : public testing::Test {
   protected:
     FileScopeTest() {
-        std::filesystem::create_directory(folder / "real");
-        std::filesystem::create_directory_symlink(folder / "real", folder / "linked");
+        std::filesystem::create_directory(folder.path() / "real");
+        std::filesystem::create_directory_symlink(folder.path() / "real", folder.path() / "linked");
     }
 
-    TestFolder folder;
+    test_support::TempFolder folder;
     FileScope scope;
 };
 
 TEST_F(FileScopeTest, StartsEmpty) {
-    EXPECT_FALSE(scope.contains(folder / "real" / "out.zip"));
+    EXPECT_FALSE(scope.contains(folder.path() / "real" / "out.zip"));
     EXPECT_FALSE(scope.contains(""));
 }
 
 TEST_F(FileScopeTest, HoldsTheChosenPathAsReturnedAndResolved) {
-    scope.allow(folder / "linked" / "." / "out.zip");
-    EXPECT_TRUE(scope.contains(folder / "linked" / "." / "out.zip"));
-    EXPECT_TRUE(scope.contains(folder / "real" / "out.zip"));
+    scope.allow(folder.path() / "linked" / "." / "out.zip");
+    EXPECT_TRUE(scope.contains(folder.path() / "linked" / "." / "out.zip"));
+    EXPECT_TRUE(scope.contains(folder.path() / "real" / "out.zip"));
 }
 
 TEST_F(FileScopeTest, HoldsOneExactFileNeverItsFolder) {
-    scope.allow(folder / "real" / "out.zip");
-    EXPECT_FALSE(scope.contains(folder / "real"));
-    EXPECT_FALSE(scope.contains(folder / "real" / "other.zip"));
-    EXPECT_FALSE(scope.contains(folder / "real" / "out.zip" / "inner"));
-    EXPECT_FALSE(scope.contains(folder / "real" / "out.zi"));
+    scope.allow(folder.path() / "real" / "out.zip");
+    EXPECT_FALSE(scope.contains(folder.path() / "real"));
+    EXPECT_FALSE(scope.contains(folder.path() / "real" / "other.zip"));
+    EXPECT_FALSE(scope.contains(folder.path() / "real" / "out.zip" / "inner"));
+    EXPECT_FALSE(scope.contains(folder.path() / "real" / "out.zi"));
 }
 
 struct WildcardCase {
@@ -48,9 +49,9 @@ struct WildcardCase {
 class FileScopeWildcards : public FileScopeTest, public testing::WithParamInterface<WildcardCase> {};
 
 TEST_P(FileScopeWildcards, CountLiterally) {
-    scope.allow(folder / "real" / GetParam().chosen);
-    EXPECT_TRUE(scope.contains(folder / "real" / GetParam().chosen));
-    EXPECT_FALSE(scope.contains(folder / "real" / GetParam().lookAlike));
+    scope.allow(folder.path() / "real" / GetParam().chosen);
+    EXPECT_TRUE(scope.contains(folder.path() / "real" / GetParam().chosen));
+    EXPECT_FALSE(scope.contains(folder.path() / "real" / GetParam().lookAlike));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileScopeWildcards,
@@ -59,24 +60,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileScopeWildcards,
                                          WildcardCase{"**", "x"}, WildcardCase{"a\\*.zip", "a*.zip"}));
 
 TEST_F(FileScopeTest, OnlyGrows) {
-    scope.allow(folder / "real" / "first.zip");
-    scope.allow(folder / "real" / "second.zip");
-    scope.allow(folder / "real" / "first.zip");
-    EXPECT_TRUE(scope.contains(folder / "real" / "first.zip"));
-    EXPECT_TRUE(scope.contains(folder / "real" / "second.zip"));
+    scope.allow(folder.path() / "real" / "first.zip");
+    scope.allow(folder.path() / "real" / "second.zip");
+    scope.allow(folder.path() / "real" / "first.zip");
+    EXPECT_TRUE(scope.contains(folder.path() / "real" / "first.zip"));
+    EXPECT_TRUE(scope.contains(folder.path() / "real" / "second.zip"));
 }
 
 TEST_F(FileScopeTest, KeepsEveryPathAddedFromSeveralThreads) {
     std::vector<std::jthread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 50; ++i) scope.allow(folder / "real" / (std::to_string(t) + "-" + std::to_string(i)));
+            for (int i = 0; i < 50; ++i)
+                scope.allow(folder.path() / "real" / (std::to_string(t) + "-" + std::to_string(i)));
         });
     }
     threads.clear();
     for (int t = 0; t < 4; ++t) {
         for (int i = 0; i < 50; ++i) {
-            EXPECT_TRUE(scope.contains(folder / "real" / (std::to_string(t) + "-" + std::to_string(i))));
+            EXPECT_TRUE(scope.contains(folder.path() / "real" / (std::to_string(t) + "-" + std::to_string(i))));
         }
     }
 }

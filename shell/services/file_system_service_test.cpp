@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "services/test_folder.h"
+#include "services/test_bytes.h"
+#include "test_support/temp_folder.h"
 
 namespace tessmora::services {
 namespace {
@@ -38,21 +39,21 @@ CommandRequest writeRequest(std::string_view pathHeader, std::string_view bytes,
 class WriteFileCommand : public testing::Test {
   protected:
     WriteFileCommand() {
-        std::filesystem::create_directory(folder / "real");
-        std::filesystem::create_directory_symlink(folder / "real", folder / "linked");
+        std::filesystem::create_directory(folder.path() / "real");
+        std::filesystem::create_directory_symlink(folder.path() / "real", folder.path() / "linked");
     }
 
     CommandResult write(const std::filesystem::path& path, std::string_view bytes) {
         return service.writeFile(writeRequest(percentEncode(path.string()), bytes));
     }
 
-    TestFolder folder;
+    test_support::TempFolder folder;
     FileScope scope;
     FileSystemService service{scope};
 };
 
 TEST_F(WriteFileCommand, WritesAChosenFileAndReplacesItOnEachWrite) {
-    const auto chosen = folder / "real" / "out.zip";
+    const auto chosen = folder.path() / "real" / "out.zip";
     scope.allow(chosen);
     const auto first = write(chosen, "first contents");
     ASSERT_TRUE(first.has_value()) << first.error();
@@ -63,45 +64,45 @@ TEST_F(WriteFileCommand, WritesAChosenFileAndReplacesItOnEachWrite) {
 }
 
 TEST_F(WriteFileCommand, WritesANonAsciiNameUnderItsDecodedName) {
-    const auto chosen = folder / "real" / "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC [1].zip";
+    const auto chosen = folder.path() / "real" / "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC [1].zip";
     scope.allow(chosen);
     ASSERT_TRUE(write(chosen, "bytes").has_value());
     EXPECT_EQ(readText(chosen), "bytes");
 }
 
 TEST_F(WriteFileCommand, ReachesTheChosenFileThroughLinksDotsAndFileUrls) {
-    scope.allow(folder / "linked" / "out.zip");
-    const auto real = folder / "real" / "out.zip";
-    ASSERT_TRUE(write(folder / "real" / "out.zip", "a").has_value());
-    ASSERT_TRUE(write(folder / "linked" / "out.zip", "b").has_value());
+    scope.allow(folder.path() / "linked" / "out.zip");
+    const auto real = folder.path() / "real" / "out.zip";
+    ASSERT_TRUE(write(folder.path() / "real" / "out.zip", "a").has_value());
+    ASSERT_TRUE(write(folder.path() / "linked" / "out.zip", "b").has_value());
     EXPECT_EQ(readText(real), "b");
-    ASSERT_TRUE(write(folder / "linked" / ".." / "real" / "." / "out.zip", "c").has_value());
+    ASSERT_TRUE(write(folder.path() / "linked" / ".." / "real" / "." / "out.zip", "c").has_value());
     EXPECT_EQ(readText(real), "c");
     ASSERT_TRUE(service.writeFile(writeRequest(percentEncode("file://" + real.string()), "d")).has_value());
     EXPECT_EQ(readText(real), "d");
 }
 
 TEST_F(WriteFileCommand, RefusesEveryPathTheDialogNeverReturned) {
-    scope.allow(folder / "real" / "out.zip");
+    scope.allow(folder.path() / "real" / "out.zip");
     const char* home = std::getenv("HOME");
     const std::filesystem::path inHome = std::filesystem::path(home ? home : "/root") / "tessmora-never-chosen.zip";
-    for (const auto& path : {folder / "real" / "other.zip", folder / "real", folder / "real" / "out.zip.bak",
-                             folder / "real" / "*.zip", inHome}) {
+    for (const auto& path : {folder.path() / "real" / "other.zip", folder.path() / "real",
+                             folder.path() / "real" / "out.zip.bak", folder.path() / "real" / "*.zip", inHome}) {
         const auto result = write(path, "x");
         ASSERT_FALSE(result.has_value()) << path;
         EXPECT_EQ(result.error(), "forbidden path: " + path.string());
     }
-    EXPECT_FALSE(std::filesystem::exists(folder / "real" / "other.zip"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "real" / "other.zip"));
     EXPECT_FALSE(std::filesystem::exists(inHome));
 }
 
 TEST_F(WriteFileCommand, RefusesAChosenFileLaterReplacedByALinkElsewhere) {
-    scope.allow(folder / "real" / "out.zip");
-    std::filesystem::create_directory(folder / "elsewhere");
-    writeText(folder / "elsewhere" / "target.zip", "keep");
-    std::filesystem::create_symlink(folder / "elsewhere" / "target.zip", folder / "real" / "out.zip");
-    EXPECT_FALSE(write(folder / "real" / "out.zip", "x").has_value());
-    EXPECT_EQ(readText(folder / "elsewhere" / "target.zip"), "keep");
+    scope.allow(folder.path() / "real" / "out.zip");
+    std::filesystem::create_directory(folder.path() / "elsewhere");
+    writeText(folder.path() / "elsewhere" / "target.zip", "keep");
+    std::filesystem::create_symlink(folder.path() / "elsewhere" / "target.zip", folder.path() / "real" / "out.zip");
+    EXPECT_FALSE(write(folder.path() / "real" / "out.zip", "x").has_value());
+    EXPECT_EQ(readText(folder.path() / "elsewhere" / "target.zip"), "keep");
 }
 
 struct OptionsCase {
@@ -113,7 +114,7 @@ struct OptionsCase {
 class WriteFileOptions : public WriteFileCommand, public testing::WithParamInterface<OptionsCase> {};
 
 TEST_P(WriteFileOptions, OnlyTheDefaultsAreAccepted) {
-    const auto chosen = folder / "real" / "out.zip";
+    const auto chosen = folder.path() / "real" / "out.zip";
     scope.allow(chosen);
     writeText(chosen, "before");
     const auto result = service.writeFile(writeRequest(percentEncode(chosen.string()), "after", GetParam().options));
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteFileMalformed,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WriteFileCommand, OpenFailureNamesThePathAndTheSystemError) {
-    const auto chosen = folder / "real" / "gone" / "out.zip";
+    const auto chosen = folder.path() / "real" / "gone" / "out.zip";
     scope.allow(chosen);
     const auto result = write(chosen, "x");
     ASSERT_FALSE(result.has_value());
@@ -176,7 +177,7 @@ CommandRequest blockRequest(const std::string& handle, std::string_view bytes) {
 }
 
 TEST_F(WriteFileCommand, OpenAndWriteStreamIntoAChosenFile) {
-    const auto chosen = folder / "real" / "stream.bin";
+    const auto chosen = folder.path() / "real" / "stream.bin";
     scope.allow(chosen);
     writeText(chosen, "old contents that must go");
     const auto opened = service.open(openRequest(R"({"path":")" + chosen.string() + R"(","options":null})"));
@@ -188,7 +189,7 @@ TEST_F(WriteFileCommand, OpenAndWriteStreamIntoAChosenFile) {
 }
 
 TEST_F(WriteFileCommand, OpenAndWriteAreConfinedLikeWriteFile) {
-    const auto other = folder / "real" / "other.bin";
+    const auto other = folder.path() / "real" / "other.bin";
     const auto opened = service.open(openRequest(R"({"path":")" + other.string() + R"("})"));
     ASSERT_FALSE(opened.has_value());
     EXPECT_EQ(opened.error(), "forbidden path: " + other.string());

@@ -6,27 +6,28 @@
 #include <csignal>
 #include <iostream>
 
-#include "services/test_folder.h"
+#include "services/test_bytes.h"
+#include "test_support/temp_folder.h"
 
 namespace tessmora::services {
 namespace {
 
 TEST(WriteWholeFile, CreatesTheFileWithEveryByte) {
-    TestFolder folder;
+    test_support::TempFolder folder;
     Bytes bytes(3 * 1024 * 1024 + 7);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + (i >> 9));
-    ASSERT_TRUE(writeWholeFile(folder / "new.bin", bytes).has_value());
-    const std::string written = readText(folder / "new.bin");
+    ASSERT_TRUE(writeWholeFile(folder.path() / "new.bin", bytes).has_value());
+    const std::string written = readText(folder.path() / "new.bin");
     EXPECT_EQ(written, std::string(bytes.begin(), bytes.end()));
 }
 
 TEST(WriteWholeFile, ReplacesTheContentsCompletely) {
-    TestFolder folder;
-    writeText(folder / "kept.zip", "a much longer earlier content");
-    ASSERT_TRUE(writeWholeFile(folder / "kept.zip", bytesOf("short")).has_value());
-    EXPECT_EQ(readText(folder / "kept.zip"), "short");
-    ASSERT_TRUE(writeWholeFile(folder / "kept.zip", Bytes{}).has_value());
-    EXPECT_EQ(std::filesystem::file_size(folder / "kept.zip"), 0u);
+    test_support::TempFolder folder;
+    writeText(folder.path() / "kept.zip", "a much longer earlier content");
+    ASSERT_TRUE(writeWholeFile(folder.path() / "kept.zip", bytesOf("short")).has_value());
+    EXPECT_EQ(readText(folder.path() / "kept.zip"), "short");
+    ASSERT_TRUE(writeWholeFile(folder.path() / "kept.zip", Bytes{}).has_value());
+    EXPECT_EQ(std::filesystem::file_size(folder.path() / "kept.zip"), 0u);
 }
 
 struct FailureCase {
@@ -54,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A file size limit makes the system accept only part of the bytes; the rest must be tried, and its failure
 // reported, instead of calling the short write a success. Runs in a child process so the limit stays there.
 TEST(WriteWholeFileDeathTest, ContinuesAShortWriteAndReportsWhereItStops) {
-    TestFolder folder;
-    const std::filesystem::path path = folder / "limited.bin";
+    test_support::TempFolder folder;
+    const std::filesystem::path path = folder.path() / "limited.bin";
     const auto writeUnderLimit = [&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{1000, 1000};

@@ -4,7 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/test_folder.h"
+#include "services/test_bytes.h"
+#include "test_support/temp_folder.h"
 
 namespace tessmora::services {
 namespace {
@@ -51,12 +52,12 @@ class NativeServicesTest : public testing::Test {
     }
 
     const std::string key = "feedbeeffeedbeeffeedbeeffeedbeef";
-    TestFolder folder;
+    test_support::TempFolder folder;
     DialogAnswers dialog;
 };
 
 TEST_F(NativeServicesTest, WritesOnlyWhatTheDialogReturnedDuringThisRun) {
-    const auto chosen = folder / "out.zip";
+    const auto chosen = folder.path() / "out.zip";
     NativeServices services = makeServices();
     EXPECT_EQ(send(services, writeFrom(chosen, "early")).error(), "forbidden path: " + chosen.string());
 
@@ -74,7 +75,7 @@ TEST_F(NativeServicesTest, WritesOnlyWhatTheDialogReturnedDuringThisRun) {
 }
 
 TEST_F(NativeServicesTest, RefusedRequestsChangeNothing) {
-    const auto chosen = folder / "out.zip";
+    const auto chosen = folder.path() / "out.zip";
     NativeServices services = makeServices();
     dialog.next = chosen.string();
 
@@ -95,9 +96,9 @@ TEST_F(NativeServicesTest, RefusedRequestsChangeNothing) {
 }
 
 TEST_F(NativeServicesTest, ReadingIsNoCommand) {
-    writeText(folder / "secret.txt", "secret");
+    writeText(folder.path() / "secret.txt", "secret");
     NativeServices services = makeServices();
-    CommandRequest read = fromPage("fs/read-file", R"({"path":")" + (folder / "secret.txt").string() + "\"}");
+    CommandRequest read = fromPage("fs/read-file", R"({"path":")" + (folder.path() / "secret.txt").string() + "\"}");
     const auto result = send(services, read);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), "refused: command fs/read-file not allowed for window main");

@@ -4,7 +4,8 @@
 
 #include <optional>
 
-#include "services/test_folder.h"
+#include "services/test_bytes.h"
+#include "test_support/temp_folder.h"
 
 namespace tessmora::services {
 namespace {
@@ -59,11 +60,11 @@ TEST(PathFromHeader, RefusalNamesTheHeader) {
 class ResolvePath : public testing::Test {
   protected:
     ResolvePath() {
-        std::filesystem::create_directories(folder / "real" / "deep");
-        std::filesystem::create_directory_symlink(folder / "real", folder / "linked");
-        std::filesystem::create_directory_symlink(folder / "real" / "deep", folder / "toDeep");
-        writeText(folder / "real" / "kept.zip", "x");
-        std::filesystem::create_symlink(folder / "real" / "kept.zip", folder / "alias.zip");
+        std::filesystem::create_directories(folder.path() / "real" / "deep");
+        std::filesystem::create_directory_symlink(folder.path() / "real", folder.path() / "linked");
+        std::filesystem::create_directory_symlink(folder.path() / "real" / "deep", folder.path() / "toDeep");
+        writeText(folder.path() / "real" / "kept.zip", "x");
+        std::filesystem::create_symlink(folder.path() / "real" / "kept.zip", folder.path() / "alias.zip");
     }
 
     std::string resolved(const std::filesystem::path& path) {
@@ -72,21 +73,21 @@ class ResolvePath : public testing::Test {
         return result ? result->string() : std::string();
     }
 
-    TestFolder folder;
+    test_support::TempFolder folder;
 };
 
 TEST_F(ResolvePath, ResolvesLinksDotsAndFilesNotYetWritten) {
-    const std::string real = (folder / "real").string();
-    EXPECT_EQ(resolved(folder / "real" / "kept.zip"), real + "/kept.zip");
-    EXPECT_EQ(resolved(folder / "real" / "new.zip"), real + "/new.zip");
-    EXPECT_EQ(resolved(folder / "linked" / "kept.zip"), real + "/kept.zip");
-    EXPECT_EQ(resolved(folder / "linked" / "new.zip"), real + "/new.zip");
-    EXPECT_EQ(resolved(folder / "alias.zip"), real + "/kept.zip");
-    EXPECT_EQ(resolved(folder / "real" / "." / "new.zip"), real + "/new.zip");
-    EXPECT_EQ(resolved(folder / "real" / "deep" / ".." / "new.zip"), real + "/new.zip");
+    const std::string real = (folder.path() / "real").string();
+    EXPECT_EQ(resolved(folder.path() / "real" / "kept.zip"), real + "/kept.zip");
+    EXPECT_EQ(resolved(folder.path() / "real" / "new.zip"), real + "/new.zip");
+    EXPECT_EQ(resolved(folder.path() / "linked" / "kept.zip"), real + "/kept.zip");
+    EXPECT_EQ(resolved(folder.path() / "linked" / "new.zip"), real + "/new.zip");
+    EXPECT_EQ(resolved(folder.path() / "alias.zip"), real + "/kept.zip");
+    EXPECT_EQ(resolved(folder.path() / "real" / "." / "new.zip"), real + "/new.zip");
+    EXPECT_EQ(resolved(folder.path() / "real" / "deep" / ".." / "new.zip"), real + "/new.zip");
     // ".." after a link leaves the link's target, not the folder that holds the link.
-    EXPECT_EQ(resolved(folder / "toDeep" / ".." / "new.zip"), real + "/new.zip");
-    EXPECT_EQ(resolved(folder / "real" / "Caf\xC3\xA9 [1]*.zip"), real + "/Caf\xC3\xA9 [1]*.zip");
+    EXPECT_EQ(resolved(folder.path() / "toDeep" / ".." / "new.zip"), real + "/new.zip");
+    EXPECT_EQ(resolved(folder.path() / "real" / "Caf\xC3\xA9 [1]*.zip"), real + "/Caf\xC3\xA9 [1]*.zip");
 }
 
 TEST(ResolvePathFailure, EmptyPathIsRefused) { EXPECT_EQ(resolvePath("").error(), "empty path"); }

@@ -4,7 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/test_folder.h"
+#include "services/test_bytes.h"
+#include "test_support/temp_folder.h"
 
 namespace tessmora::services {
 namespace {
@@ -64,12 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 class DialogStartFor : public testing::Test {
   protected:
-    DialogStartFor() { std::filesystem::create_directory(folder / "exports"); }
-    TestFolder folder;
+    DialogStartFor() { std::filesystem::create_directory(folder.path() / "exports"); }
+    test_support::TempFolder folder;
 };
 
 TEST_F(DialogStartFor, OpensExistingFoldersAndSuggestsNames) {
-    const std::string exports = (folder / "exports").string();
+    const std::string exports = (folder.path() / "exports").string();
     struct Case {
         std::string defaultPath;
         std::optional<std::filesystem::path> folder;
@@ -78,7 +79,7 @@ TEST_F(DialogStartFor, OpensExistingFoldersAndSuggestsNames) {
     const std::vector<Case> cases{
         {exports, exports, std::nullopt},
         {exports + "/out.zip", exports, "out.zip"},
-        {(folder / "missing" / "out.zip").string(), folder / "missing", "out.zip"},
+        {(folder.path() / "missing" / "out.zip").string(), folder.path() / "missing", "out.zip"},
         {"tessmora-images.zip", std::nullopt, "tessmora-images.zip"},
         {"Caf\xC3\xA9-tessmora.webp", std::nullopt, "Caf\xC3\xA9-tessmora.webp"},
         {"", std::nullopt, std::nullopt},
@@ -98,7 +99,7 @@ CommandRequest saveRequest(std::string_view json) {
 }
 
 TEST(SaveCommand, CancelledRepliesNullAndAllowsNothing) {
-    TestFolder folder;
+    test_support::TempFolder folder;
     FileScope scope;
     int shown = 0;
     const auto result =
@@ -111,14 +112,14 @@ TEST(SaveCommand, CancelledRepliesNullAndAllowsNothing) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(result->kind, CommandReply::Kind::json);
     EXPECT_EQ(result->body, "null");
-    EXPECT_FALSE(scope.contains(folder / "a.zip"));
+    EXPECT_FALSE(scope.contains(folder.path() / "a.zip"));
 }
 
 TEST(SaveCommand, ChosenPathIsAllowedBeforeItIsReplied) {
-    TestFolder folder;
-    std::filesystem::create_directory(folder / "real");
-    std::filesystem::create_directory_symlink(folder / "real", folder / "linked");
-    const std::string chosen = (folder / "linked" / "B\xC3\xBCro \"1\".zip").string();
+    test_support::TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "real");
+    std::filesystem::create_directory_symlink(folder.path() / "real", folder.path() / "linked");
+    const std::string chosen = (folder.path() / "linked" / "B\xC3\xBCro \"1\".zip").string();
     FileScope scope;
     const auto result = save(saveRequest("{}"), scope, [&](const SaveDialogOptions&) {
         EXPECT_FALSE(scope.contains(chosen));
@@ -127,7 +128,7 @@ TEST(SaveCommand, ChosenPathIsAllowedBeforeItIsReplied) {
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(result->body, nlohmann::json(chosen).dump());
     EXPECT_TRUE(scope.contains(chosen));
-    EXPECT_TRUE(scope.contains(folder / "real" / "B\xC3\xBCro \"1\".zip"));
+    EXPECT_TRUE(scope.contains(folder.path() / "real" / "B\xC3\xBCro \"1\".zip"));
 }
 
 TEST(SaveCommand, RefusesAChosenPathThatIsNotUtf8) {
