@@ -4,7 +4,7 @@ import { preferredWebpBuild } from '../../pipeline/webp/encoder-module';
 import { encodeWebpInWorker, startWebpWorker } from '../../pipeline/webp/encode-in-worker';
 import { toBase64 } from './convert.page';
 
-export type WorkerKind = 'real' | 'missingScript' | 'answersNull';
+export type WorkerKind = 'real' | 'missingScript' | 'answersNull' | 'refusedByPlatform';
 
 export type WorkerOutcome =
   | { ok: true; type: string; bytes: string; pixelBufferTransferred: boolean; terminated: number }
@@ -14,6 +14,10 @@ const WORKERS: Record<WorkerKind, () => Worker> = {
   real: startWebpWorker,
   missingScript: () => new Worker('/e2e/browser/no-such-script.worker.js', { type: 'module' }),
   answersNull: () => new Worker(new URL('./null-reply.worker.ts', import.meta.url), { type: 'module' }),
+  // What WebKit does when the page's policy forbids the worker: the constructor throws.
+  refusedByPlatform: () => {
+    throw new DOMException('The worker is not allowed', 'SecurityError');
+  },
 };
 
 // `url` serves width × height × 4 bytes of RGBA.

@@ -58,4 +58,13 @@ describe('encodeWebpInWorker in Chromium', () => {
   ])('fails a worker of kind %s with %s and terminates it', async (kind, error) => {
     expect(await encode(82, kind)).toEqual({ ok: false, error, pixelBufferTransferred: true, terminated: 1 });
   });
+
+  it('fails with webpStart when the platform refuses to construct the worker', async () => {
+    expect(await encode(82, 'refusedByPlatform')).toEqual({
+      ok: false,
+      error: 'ImageError:webpStart',
+      pixelBufferTransferred: false,
+      terminated: 0,
+    });
+  });
 });

@@ -2,6 +2,16 @@ import { ImageError } from '../image-error';
 import { MEDIA_TYPES } from '../formats';
 import type { PixelRecord, WebpRequest } from './webp-messages';
 
+// A worker that the platform refuses to construct (a security policy that forbids it, for one) could not be
+// started, just like one whose script fails to load.
+function startOrFail(startWorker: () => Worker): Worker {
+  try {
+    return startWorker();
+  } catch {
+    throw new ImageError('webpStart');
+  }
+}
+
 export function startWebpWorker(): Worker {
   return new Worker(new URL('./webp.worker.ts', import.meta.url), { type: 'module' });
 }
@@ -13,7 +23,7 @@ export async function encodeWebpInWorker(
   quality: number,
   startWorker: () => Worker = startWebpWorker,
 ): Promise<Blob> {
-  const worker = startWorker();
+  const worker = startOrFail(startWorker);
   try {
     // No time limit: a worker that never answers keeps the caller waiting, as a slow encode would.
     const bytes = await new Promise<BlobPart>((resolve, reject) => {
