@@ -88,5 +88,8 @@ class ShellPage:
         return fresh[0] if fresh else None
 
     def has_size(self, window: str) -> bool:
-        geometry = dict(line.split('=') for line in self.xdotool('getwindowgeometry', '--shell', window))
+        try:
+            geometry = dict(line.split('=') for line in self.xdotool('getwindowgeometry', '--shell', window))
+        except subprocess.CalledProcessError:  # gone again since it was listed
+            return False
         return int(geometry['WIDTH']) > 1 and int(geometry['HEIGHT']) > 1
