@@ -83,11 +83,12 @@ test-shell: desktop-shell
 test-desktop: desktop-shell
 	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
 
-bench: deps desktop-shell
+bench: deps desktop-test-shell
 	node scripts/run-ts.mjs bench/header-reader.ts
 	node scripts/run-ts.mjs bench/zip-writer.ts
 	node scripts/run-ts.mjs bench/webp-encode.ts
 	/usr/bin/python3 bench/shell-launch.py
+	/usr/bin/python3 bench/shell-write.py
 
 clean:
 	rm -rf build dist

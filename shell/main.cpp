@@ -8,6 +8,8 @@
 #include "assets/serve.h"
 #include "context_thread.h"
 #include "platform/window_system.h"
+#include "services/launch_key.h"
+#include "services/native_services.h"
 #include "shell_config.h"
 
 namespace {
@@ -51,10 +53,15 @@ int main(int argc, char** argv) {
                   origin = config->appOrigin()](std::string_view address) {
         return assets::serveAsset({*set, policy, origin}, address);
     };
+    // A fresh key at each launch: only the page's start-up script knows it, so only that page can send commands.
+    auto launchKey = services::makeLaunchKey();
+    if (!launchKey) return fail("Tessmora could not start: " + launchKey.error());
+    const std::string_view label = config->mainWindow.label;
     auto windowSystem = platform::createWindowSystem({
         .config = *config,
         .serveAppScheme = std::move(serve),
-        .pageStartScript = assets::pageStartScript(config->mainWindow.label, config->mainWindow.label),
+        .pageStartScript = assets::pageStartScript(label, label, *launchKey),
+        .nativeServices = std::make_shared<services::NativeServices>(*launchKey, config->appOrigin()),
         .allowAutomation = automationRequested(argc, argv),
     });
     if (!windowSystem) return fail("Tessmora could not start: " + windowSystem.error());

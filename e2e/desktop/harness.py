@@ -15,6 +15,7 @@ APP = ROOT / 'build' / 'tessmora'
 WEBDRIVER_APP = ROOT / 'build' / 'tessmora-webdriver'
 # The WebDriver build around the test front end of e2e/desktop/pages.
 TEST_PAGES_APP = ROOT / 'build' / 'tessmora-test-pages'
+TEST_PAGES = ROOT / 'build' / 'desktop-test-pages'
 DIST = ROOT / 'dist'
 APP_ORIGIN = 'tessmora://localhost'
 STARTUP_TIMEOUT = 60.0

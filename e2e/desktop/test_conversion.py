@@ -8,10 +8,9 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import ROOT, TEST_PAGES_APP, AppEnvironment, VirtualDisplay, WebDriverService
+from harness import TEST_PAGES, TEST_PAGES_APP, AppEnvironment, VirtualDisplay, WebDriverService
 from test_shell import POLICY, script_hash
 
-TEST_PAGES = ROOT / 'build' / 'desktop-test-pages'
 IMAGEMAGICK = '/usr/bin/convert'  # the real ImageMagick; some machines put a stand-in first on PATH
 MEDIA_TYPES = {'jpeg': 'image/jpeg', 'png': 'image/png', 'webp': 'image/webp'}
 DISC = (30, 144, 255)

@@ -109,7 +109,8 @@ class MainWindowAndPage(unittest.TestCase):
                      readOnly: !Object.getOwnPropertyDescriptor(window, '__TESSMORA_IPC__').writable };
         """)
         self.assertEqual(bridge, {'frozen': True, 'window': 'main', 'webview': 'main', 'isPromise': True,
-                                  'outcome': 'Tessmora IPC is not available: save_dialog', 'readOnly': True})
+                                  'outcome': 'refused: command save_dialog not allowed for window main',
+                                  'readOnly': True})
 
     def test_requests_are_answered_as_the_server_promises(self):
         files = dist_files()

@@ -1,16 +1,17 @@
-// Asks the desktop shell for a save dialog; resolves with the chosen path, or null when the user cancelled.
+import { invokeShell, shellCommands } from '../desktop-services';
+
 export interface SaveDialogOptions {
   defaultPath: string;
   filters: { name: string; extensions: string[] }[];
+  title?: string;
+  canCreateDirectories?: boolean;
 }
 
-interface IpcBridge {
-  invoke(command: string, payload: unknown, headers?: Record<string, string>): Promise<unknown>;
-}
-
+// Asks the desktop shell for a save dialog; resolves with the chosen path, or null when the user cancelled. The
+// shell lets the page write that path for the rest of the run.
 export async function save(options: SaveDialogOptions): Promise<string | null> {
-  const bridge = (globalThis as { __TESSMORA_IPC__?: IpcBridge }).__TESSMORA_IPC__;
-  if (!bridge) throw new Error('the desktop shell bridge is missing');
-  const path = await bridge.invoke('dialog/save', { options });
-  return typeof path === 'string' ? path : null;
+  const path = await invokeShell(shellCommands.save, { options });
+  if (path === null || typeof path === 'string') return path;
+  // Anything else is a fault, not a cancelled dialog.
+  throw new Error('the save dialog replied neither a path nor null');
 }

@@ -1,10 +1,9 @@
-// Writes a whole file through the desktop shell; the bytes travel as the binary body, the path as a header.
-interface IpcBridge {
-  invoke(command: string, payload: unknown, headers?: Record<string, string>): Promise<unknown>;
-}
+import { invokeShell, shellCommands } from '../desktop-services';
 
+// Writes a whole file through the desktop shell, replacing any earlier contents; only a path that the save dialog
+// returned during this run is accepted. The bytes travel unchanged as the binary body; the path travels as a text
+// header, percent-encoded over its UTF-8 bytes (a lone surrogate names no file and makes the call reject).
 export async function writeFile(path: string, bytes: Uint8Array): Promise<void> {
-  const bridge = (globalThis as { __TESSMORA_IPC__?: IpcBridge }).__TESSMORA_IPC__;
-  if (!bridge) throw new Error('the desktop shell bridge is missing');
-  await bridge.invoke('fs/write-file', bytes, { path: encodeURIComponent(path), options: 'undefined' });
+  // "undefined" asks for the default options: create the file, or replace its contents.
+  await invokeShell(shellCommands.writeFile, bytes, { path: encodeURIComponent(path), options: 'undefined' });
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "assets/serve.h"
+#include "services/native_services.h"
 #include "shell_config.h"
 
 namespace tessmora::platform {
@@ -18,6 +19,8 @@ struct AppSpec {
     // Answers one app-scheme request from its address; called on worker threads, in parallel.
     std::function<assets::AssetResponse(std::string_view address)> serveAppScheme;
     std::string pageStartScript;
+    // Answers the page's commands; shared with requests still running on workers.
+    std::shared_ptr<services::NativeServices> nativeServices;
     // Only the test build lets a WebDriver take over the web view.
     bool allowAutomation;
 };

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace tessmora::test_support {
@@ -13,7 +15,11 @@ class TempFolder {
   public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tessmora-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        const char* made = ::mkdtemp(pattern.data());
+        if (made == nullptr) throw std::runtime_error("no temporary folder from " + pattern);
+        // Resolved, so paths under it equal their resolved forms even where the temporary folder is reached
+        // through a link.
+        path_ = std::filesystem::canonical(made);
     }
     ~TempFolder() {
         std::error_code ignored;

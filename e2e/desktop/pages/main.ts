@@ -1,5 +1,6 @@
 // Test-only front end for the desktop shell: runs the real conversion inside WebKitGTK, behind the shell's app
 // scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered.
+import { loadDesktopServices } from '../../../export/desktop-services';
 import { convertImage, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
 
@@ -98,4 +99,5 @@ function toBase64(bytes: Uint8Array): string {
   return btoa(text);
 }
 
-Object.assign(window, { convertInShell });
+// The native services' page side as the studio loads it on its first save: two modules fetched on demand.
+Object.assign(window, { convertInShell, loadDesktopServices });

@@ -10,6 +10,7 @@
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/ipc_scheme.h"
 #include "platform/gtk/main_window.h"
 #include "platform/window_system.h"
 #include "preferred_languages.h"
@@ -134,6 +135,7 @@ std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(App
     if (!context) return std::unexpected("the web view engine could not be set up");
     auto drops = std::make_shared<drop::DropRegistry>(spec.config.appOrigin());
     gtk::registerAppScheme(context.get(), spec.config.appScheme, gtk::servingDroppedFiles(drops, spec.serveAppScheme));
+    gtk::registerIpcScheme(context.get(), spec.nativeServices);
     setPreferredLanguages(context.get());
     return std::make_unique<GtkWindowSystem>(std::move(spec), std::move(context), std::move(drops));
 }

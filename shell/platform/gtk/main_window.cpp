@@ -4,6 +4,7 @@
 
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/ipc_scheme.h"
 
 namespace tessmora::platform::gtk {
 namespace {
@@ -87,6 +88,7 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
         gtk_widget_destroy(window);
         return std::unexpected("the web view could not be created");
     }
+    setWindowLabel(view, spec.label);
     const GdkRGBA background = toGdk(spec.background);
     webkit_web_view_set_background_color(view, &background);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));

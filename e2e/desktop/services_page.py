@@ -1,0 +1,95 @@
+"""Drives the native services from the page of build/tessmora-test-pages, which loads the real page-side modules
+`save` and `writeFile` as the studio does, and answers the real GTK save dialog with xdotool. Used by the desktop
+tests and the write benchmark."""
+
+import subprocess
+
+from harness import TEST_PAGES_APP, AppEnvironment, WebDriverService, wait_until
+
+# The same bytes on both sides: byte i of a test file is (i * 2654435761 mod 2^32) >> 24.
+PATTERN_JS = 'Uint8Array.from({ length: args[0] }, (_, i) => Math.imul(i, 2654435761) >>> 24)'
+
+
+def pattern_bytes(size: int) -> bytes:
+    return bytes(((i * 2654435761) & 0xFFFFFFFF) >> 24 for i in range(size))
+
+
+SAVE_OPTIONS = {'defaultPath': 'tessmora-images.zip', 'filters': [{'name': 'ZIP', 'extensions': ['zip']}]}
+
+
+class ShellPage:
+    """One launch of the shell: sends commands from its page and answers its save dialogs."""
+
+    def __init__(self, service: WebDriverService, environment: AppEnvironment):
+        self.session = service.launch_app(TEST_PAGES_APP)
+        self.environment = environment
+        self.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')
+
+    def close(self):
+        self.session.delete()
+
+    def xdotool(self, *args) -> list[str]:
+        return subprocess.run(['xdotool', *args], env=self.environment.variables, capture_output=True, text=True,
+                              check=True, timeout=60).stdout.split()
+
+    def invoke(self, command: str, payload_js: str, headers: dict | None = None, *args):
+        """Sends one command; returns {'value': reply} or {'error': rejection text}."""
+        return self.session.execute_async(f"""
+            const payload = {payload_js};
+            return window.__TESSMORA_IPC__.invoke({command!r}, payload, args[args.length - 1]).then(
+              (value) => ({{ value: value === undefined ? '<nothing>' : value }}),
+              (error) => ({{ error: error.message }}));
+        """, *args, headers or {})
+
+    def write_file(self, path: str, size: int):
+        """Writes `size` pattern bytes to `path` with the page-side writeFile."""
+        return self.session.execute_async(f"""
+            const bytes = {PATTERN_JS};
+            const {{ writeFile }} = await window.loadDesktopServices();
+            return writeFile(args[1], bytes).then(
+              (value) => ({{ value: value === undefined ? '<nothing>' : value }}),
+              (error) => ({{ error: error.message }}));
+        """, size, path)
+
+    def save(self, answer: str | None, options: dict = SAVE_OPTIONS, confirm_replace: bool = False):
+        """Opens the save dialog with the page-side save and answers it: with None it cancels; otherwise it types
+        `answer` (unless empty, which keeps the suggested name) and confirms."""
+        before = self.visible_windows()
+        self.session.execute("""
+            window.pendingSave = window.loadDesktopServices().then(({ save }) => save(arguments[0])).then(
+              (value) => ({ value }), (error) => ({ error: error.message }));
+        """, options)
+        dialog = wait_until(lambda: self.new_window(before), 'the save dialog')
+        self.xdotool('windowfocus', '--sync', dialog)
+        if answer is None:
+            self.xdotool('key', '--clearmodifiers', 'Escape')
+        else:
+            if answer:
+                self.xdotool('key', '--clearmodifiers', 'ctrl+a')
+                self.xdotool('type', '--clearmodifiers', '--delay', '5', answer)
+            before = self.visible_windows()
+            self.xdotool('key', '--clearmodifiers', 'Return')
+            if confirm_replace:
+                # GTK asks before replacing an existing file; its default answer is to replace.
+                question = wait_until(lambda: self.new_window(before), 'the replace question')
+                self.xdotool('windowfocus', '--sync', question)
+                self.xdotool('key', '--clearmodifiers', 'Return')
+        return self.session.execute_async('return await window.pendingSave;')
+
+    def visible_windows(self) -> set[str]:
+        try:
+            return set(self.xdotool('search', '--onlyvisible', '--name', ''))
+        except subprocess.CalledProcessError:  # xdotool reports finding nothing as a failure
+            return set()
+
+    def new_window(self, before: set[str]) -> str | None:
+        """A window with an area that appeared since `before` was taken, if any."""
+        fresh = [window for window in self.visible_windows() - before if self.has_size(window)]
+        return fresh[0] if fresh else None
+
+    def has_size(self, window: str) -> bool:
+        try:
+            geometry = dict(line.split('=') for line in self.xdotool('getwindowgeometry', '--shell', window))
+        except subprocess.CalledProcessError:  # gone again since it was listed
+            return False
+        return int(geometry['WIDTH']) > 1 and int(geometry['HEIGHT']) > 1

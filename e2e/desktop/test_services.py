@@ -1,0 +1,127 @@
+"""The shell's native services end to end: build/tessmora-test-pages under Xvfb, whose page loads the real
+page-side modules `save` and `writeFile` as the studio does and sends their commands through the IPC bridge; the
+real GTK save dialog is answered with xdotool."""
+
+import hashlib
+import re
+import shutil
+import tempfile
+import unittest
+import uuid
+from pathlib import Path
+
+from harness import TEST_PAGES, AppEnvironment, VirtualDisplay, WebDriverService
+from services_page import SAVE_OPTIONS, ShellPage, pattern_bytes
+
+
+class NativeServices(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = VirtualDisplay().__enter__()
+        # GTK's file chooser keeps its settings in memory here instead of asking for a session bus.
+        cls.environment = AppEnvironment(cls.display, GSETTINGS_BACKEND='memory')
+        cls.service = WebDriverService(cls.environment).__enter__()
+        cls.shell = ShellPage(cls.service, cls.environment)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.shell.close()
+        cls.service.__exit__(None, None, None)
+        cls.display.__exit__(None, None, None)
+        cls.environment.remove()
+
+    def setUp(self):
+        self.folder = Path(tempfile.mkdtemp(prefix='tessmora-saves-'))
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+
+    def test_chosen_path_takes_16_mib_byte_for_byte_and_each_write_replaces_it(self):
+        target = self.folder / 'tessmora-images.zip'
+        self.assertEqual(self.shell.save(str(target)), {'value': str(target)})
+        size = 16 * 1024 * 1024
+        self.assertEqual(self.shell.write_file(str(target), size), {'value': '<nothing>'})
+        self.assertEqual(target.stat().st_size, size)
+        self.assertEqual(hashlib.sha256(target.read_bytes()).digest(), hashlib.sha256(pattern_bytes(size)).digest())
+        self.assertEqual(self.shell.write_file(str(target), 1000), {'value': '<nothing>'})
+        self.assertEqual(target.read_bytes(), pattern_bytes(1000))
+
+    def test_choosing_an_existing_file_and_confirming_replaces_it_completely(self):
+        target = self.folder / 'existing.zip'
+        target.write_bytes(b'x' * 5000)
+        self.assertEqual(self.shell.save(str(target), confirm_replace=True), {'value': str(target)})
+        self.assertEqual(self.shell.write_file(str(target), 10), {'value': '<nothing>'})
+        self.assertEqual(target.read_bytes(), pattern_bytes(10))
+
+    def test_non_ascii_name_is_written_under_its_decoded_name(self):
+        # Suggested by the page (folder part and name), so the name needs no typing.
+        target = self.folder / 'Büro Café 写真.zip'
+        options = {**SAVE_OPTIONS, 'defaultPath': str(target)}
+        self.assertEqual(self.shell.save('', options), {'value': str(target)})
+        self.assertEqual(self.shell.write_file(str(target), 100), {'value': '<nothing>'})
+        self.assertEqual(target.read_bytes(), pattern_bytes(100))
+
+    def test_cancelling_yields_null_and_writes_nothing(self):
+        self.assertEqual(self.shell.save(None), {'value': None})
+        self.assertEqual(list(self.folder.iterdir()), [])
+
+    def test_a_path_the_dialog_never_returned_is_forbidden_even_in_the_home_folder(self):
+        for path in [Path.home() / f'tessmora-never-chosen-{uuid.uuid4().hex}.zip', self.folder / 'other.zip']:
+            with self.subTest(str(path)):
+                self.assertEqual(self.shell.write_file(str(path), 10), {'error': f'forbidden path: {path}'})
+                self.assertFalse(path.exists())
+
+    def test_the_two_service_modules_are_content_tagged_scripts_that_import_the_interface_bundle(self):
+        page = (TEST_PAGES / 'index.html').read_text()
+        bundle = re.search(r'src="\./assets/(index-[\w-]+\.js)"', page).group(1)
+        for module in ['save-dialog', 'write-file']:
+            with self.subTest(module):
+                files = [path for path in (TEST_PAGES / 'assets').glob('*.js')
+                         if re.fullmatch(module + r'-[\w-]{8}\.js', path.name)]
+                self.assertEqual(len(files), 1, files)
+                imports = re.findall(r'from\s*"\./([^"]+)"', files[0].read_text())
+                self.assertEqual(imports, [bundle])
+
+    def test_read_and_unknown_commands_are_refused(self):
+        for command in ['fs/read-file', 'fs/read-text-file', 'nonsense']:
+            with self.subTest(command):
+                reply = self.shell.invoke(command, "({ path: '/etc/hostname' })")
+                self.assertEqual(reply, {'error': f'refused: command {command} not allowed for window main'})
+
+    def test_a_request_without_this_launchs_key_is_refused(self):
+        target = self.folder / 'keyed.zip'
+        self.assertEqual(self.shell.save(str(target)), {'value': str(target)})
+        for name, key_headers, reply in [('wrong key', {'Tessmora-IPC-Key': '0' * 64}, 'refused: wrong launch key'),
+                                         ('no key', {}, 'refused: no launch key')]:
+            with self.subTest(name):
+                outcome = self.shell.session.execute_async("""
+                    const response = await fetch('ipc://localhost/fs/write-file', {
+                      method: 'POST', body: new Uint8Array([1, 2, 3]),
+                      headers: { ...args[1], path: encodeURIComponent(args[0]), options: 'undefined' } });
+                    return { status: response.status, text: await response.text() };
+                """, str(target), key_headers)
+                self.assertEqual(outcome, {'status': 400, 'text': reply})
+                self.assertFalse(target.exists())
+
+
+class ScopeAcrossLaunches(unittest.TestCase):
+    def test_after_a_restart_the_earlier_path_is_refused(self):
+        folder = Path(tempfile.mkdtemp(prefix='tessmora-saves-'))
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        target = folder / 'out.zip'
+        with VirtualDisplay() as display:
+            environment = AppEnvironment(display, GSETTINGS_BACKEND='memory')
+            self.addCleanup(environment.remove)
+            with WebDriverService(environment) as service:
+                first = ShellPage(service, environment)
+                self.assertEqual(first.save(str(target)), {'value': str(target)})
+                self.assertEqual(first.write_file(str(target), 10), {'value': '<nothing>'})
+                first.close()
+                second = ShellPage(service, environment)
+                try:
+                    self.assertEqual(second.write_file(str(target), 20), {'error': f'forbidden path: {target}'})
+                finally:
+                    second.close()
+        self.assertEqual(target.read_bytes(), pattern_bytes(10))
+
+
+if __name__ == '__main__':
+    unittest.main()

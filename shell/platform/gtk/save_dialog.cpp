@@ -1,0 +1,84 @@
+#include "platform/gtk/save_dialog.h"
+
+#include <future>
+#include <string>
+
+#include "platform/gtk/gobject_ptr.h"
+
+namespace tessmora::platform::gtk {
+namespace {
+
+// GTK matches filter patterns case-sensitively: "*.[jJ][pP][gG]" also lists "PHOTO.JPG". Pattern characters in an
+// extension are bracketed so they only match themselves.
+std::string extensionPattern(std::string_view extension) {
+    std::string pattern = "*.";
+    for (const char c : extension) {
+        const char lower = g_ascii_tolower(c);
+        const char upper = g_ascii_toupper(c);
+        if (lower != upper) {
+            pattern += {'[', lower, upper, ']'};
+        } else if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') {
+            pattern += {'[', c, ']'};
+        } else {
+            pattern += c;
+        }
+    }
+    return pattern;
+}
+
+// One dialog in flight: made by the waiting worker, answered on the main thread.
+struct DialogCall {
+    GtkWindow* parent;
+    const services::SaveDialogOptions& options;
+    std::promise<std::optional<std::string>> answer;
+};
+
+void onResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
+    auto* call = static_cast<DialogCall*>(data);
+    std::optional<std::string> chosen;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        const GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+        if (path) chosen = path.get();
+    }
+    g_object_unref(dialog);  // the reference that showDialog made; the call ends here
+    call->answer.set_value(std::move(chosen));
+}
+
+gboolean showDialog(gpointer data) {
+    auto* call = static_cast<DialogCall*>(data);
+    const services::SaveDialogOptions& options = call->options;
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        options.title ? options.title->c_str() : nullptr, call->parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    // Choosing an existing file asks before replacing it, as save dialogs do.
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (options.canCreateDirectories) gtk_file_chooser_set_create_folders(chooser, *options.canCreateDirectories);
+    const services::DialogStart start = services::dialogStartFor(options.defaultPath.value_or(""));
+    if (start.folder) gtk_file_chooser_set_current_folder(chooser, start.folder->c_str());
+    if (start.suggestedName) gtk_file_chooser_set_current_name(chooser, start.suggestedName->c_str());
+    for (const services::FileFilter& filter : options.filters) {
+        GtkFileFilter* gtkFilter = gtk_file_filter_new();
+        gtk_file_filter_set_name(gtkFilter, filter.name.c_str());
+        for (const std::string& extension : filter.extensions) {
+            gtk_file_filter_add_pattern(gtkFilter, extensionPattern(extension).c_str());
+        }
+        gtk_file_chooser_add_filter(chooser, gtkFilter);  // takes the new filter
+    }
+    g_signal_connect(dialog, "response", G_CALLBACK(onResponse), call);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+services::SaveDialogRunner makeSaveDialogRunner(GtkWindow* parent) {
+    return [parent](const services::SaveDialogOptions& options) {
+        DialogCall call{parent, options, {}};
+        std::future<std::optional<std::string>> answer = call.answer.get_future();
+        g_main_context_invoke(nullptr, showDialog, &call);
+        return answer.get();
+    };
+}
+
+}  // namespace tessmora::platform::gtk

@@ -1,0 +1,85 @@
+#include "services/file_system_service.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "services/path_resolution.h"
+
+namespace tessmora::services {
+namespace {
+
+// Only the default options exist: the studio never asks for others, and guessing what others mean could write
+// differently from what the page expects.
+bool isDefaultOptionsText(const std::string* text) {
+    return text == nullptr || text->empty() || *text == "undefined" || *text == "null";
+}
+
+std::expected<std::filesystem::path, std::string> writablePath(const std::filesystem::path& given,
+                                                               const FileScope& scope) {
+    auto resolved = resolvePath(given);
+    if (!resolved || !scope.contains(*resolved)) return std::unexpected("forbidden path: " + given.string());
+    return resolved;
+}
+
+CommandReply nothing() { return CommandReply{}; }
+
+}  // namespace
+
+CommandResult FileSystemService::writeFile(const CommandRequest& request) const {
+    const std::string* header = findHeader(request, headerNames::path);
+    if (header == nullptr) return std::unexpected("write file: missing path header");
+    if (!isDefaultOptionsText(findHeader(request, headerNames::options))) {
+        return std::unexpected("write file: unsupported options");
+    }
+    auto given = pathFromHeader(*header);
+    if (!given) return std::unexpected(given.error());
+    auto path = writablePath(*given, scope_);
+    if (!path) return std::unexpected(path.error());
+    if (auto written = writeWholeFile(*path, request.body); !written) return std::unexpected(written.error());
+    return nothing();
+}
+
+CommandResult FileSystemService::open(const CommandRequest& request) {
+    const auto arguments = nlohmann::json::parse(request.body, nullptr, false);
+    if (!arguments.is_object() || !arguments.contains("path") || !arguments["path"].is_string()) {
+        return std::unexpected("open: expected {\"path\": text}");
+    }
+    if (arguments.contains("options") && !arguments["options"].is_null()) {
+        return std::unexpected("open: unsupported options");
+    }
+    auto given = pathFromText(arguments["path"].get<std::string>());
+    if (!given) return std::unexpected(given.error());
+    auto path = writablePath(*given, scope_);
+    if (!path) return std::unexpected(path.error());
+    auto file = openForWriting(*path);
+    if (!file) return std::unexpected(file.error());
+
+    const std::lock_guard lock(handlesMutex_);
+    const std::uint64_t handle = nextHandle_++;
+    handles_.emplace(handle, std::make_shared<OpenFile>(std::move(*file), std::move(*path)));
+    return CommandReply{CommandReply::Kind::json, nlohmann::json(handle).dump()};
+}
+
+CommandResult FileSystemService::write(const CommandRequest& request) {
+    const std::string* header = findHeader(request, headerNames::handle);
+    if (header == nullptr) return std::unexpected("write: missing handle header");
+    std::uint64_t handle = 0;
+    const char* end = header->data() + header->size();
+    if (const auto [stop, error] = std::from_chars(header->data(), end, handle); error != std::errc{} || stop != end) {
+        return std::unexpected("write: malformed handle " + *header);
+    }
+    std::shared_ptr<OpenFile> file;
+    {
+        const std::lock_guard lock(handlesMutex_);
+        const auto found = handles_.find(handle);
+        if (found == handles_.end()) return std::unexpected("write: unknown handle " + *header);
+        file = found->second;
+    }
+    // The handle stays valid while this block is written, without holding the table's lock.
+    if (auto written = writeAll(file->descriptor, request.body, file->path); !written) {
+        return std::unexpected(written.error());
+    }
+    return nothing();
+}
+
+}  // namespace tessmora::services

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "services/command.h"
+#include "services/file_scope.h"
+#include "services/file_writing.h"
+
+namespace tessmora::services {
+
+// The file-system service's three granted commands. Every path is resolved and must be in the scope before the
+// file system is touched.
+class FileSystemService {
+  public:
+    explicit FileSystemService(const FileScope& scope) : scope_(scope) {}
+
+    // Write file: the body is the bytes; the headers "path" (percent-encoded UTF-8) and "options" (absent, empty,
+    // "undefined" or "null": create the file, or replace its contents). Replies nothing.
+    CommandResult writeFile(const CommandRequest& request) const;
+
+    // Open: JSON {"path": text, "options": absent or null} opens the file for streamed writing, created or emptied.
+    // Replies the handle as a JSON number; it stays open for the run.
+    CommandResult open(const CommandRequest& request);
+
+    // Write: the body is one block for the open file named by the "handle" header. Replies nothing.
+    CommandResult write(const CommandRequest& request);
+
+  private:
+    struct OpenFile {
+        UniqueFd descriptor;
+        std::filesystem::path path;
+    };
+
+    const FileScope& scope_;
+    std::mutex handlesMutex_;
+    std::map<std::uint64_t, std::shared_ptr<OpenFile>> handles_;
+    std::uint64_t nextHandle_ = 1;
+};
+
+}  // namespace tessmora::services

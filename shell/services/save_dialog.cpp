@@ -1,0 +1,71 @@
+#include "services/save_dialog.h"
+
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "text/percent_decoding.h"
+
+namespace tessmora::services {
+namespace {
+
+using nlohmann::json;
+
+std::optional<std::string> optionalText(const json& options, const char* name) {
+    if (!options.contains(name) || options[name].is_null()) return std::nullopt;
+    return options[name].get<std::string>();
+}
+
+std::vector<FileFilter> filtersFrom(const json& options) {
+    std::vector<FileFilter> filters;
+    if (!options.contains("filters") || options["filters"].is_null()) return filters;
+    for (const json& entry : options["filters"].get_ref<const json::array_t&>()) {
+        filters.push_back(
+            {entry.at("name").get<std::string>(), entry.at("extensions").get<std::vector<std::string>>()});
+    }
+    return filters;
+}
+
+}  // namespace
+
+std::expected<SaveDialogOptions, std::string> parseSaveArguments(std::span<const std::uint8_t> body) {
+    const json arguments = json::parse(body.begin(), body.end(), nullptr, false);
+    if (!arguments.is_object()) return std::unexpected("save: arguments are not a JSON object");
+    if (!arguments.contains("options") || arguments["options"].is_null()) return SaveDialogOptions{};
+    const json& options = arguments["options"];
+    if (!options.is_object()) return std::unexpected("save: options are not an object");
+    try {
+        SaveDialogOptions parsed;
+        parsed.title = optionalText(options, "title");
+        parsed.defaultPath = optionalText(options, "defaultPath");
+        parsed.filters = filtersFrom(options);
+        if (options.contains("canCreateDirectories") && !options["canCreateDirectories"].is_null()) {
+            parsed.canCreateDirectories = options["canCreateDirectories"].get<bool>();
+        }
+        return parsed;
+    } catch (const json::exception& error) {
+        return std::unexpected(std::string("save: invalid options: ") + error.what());
+    }
+}
+
+DialogStart dialogStartFor(std::string_view defaultPath) {
+    const std::filesystem::path path(defaultPath);
+    std::error_code error;
+    if (!path.empty() && std::filesystem::is_directory(path, error)) return {path, std::nullopt};
+    DialogStart start;
+    if (path.has_parent_path()) start.folder = path.parent_path();
+    if (path.has_filename()) start.suggestedName = path.filename().string();
+    return start;
+}
+
+CommandResult save(const CommandRequest& request, FileScope& scope, const SaveDialogRunner& runDialog) {
+    auto options = parseSaveArguments(request.body);
+    if (!options) return std::unexpected(options.error());
+    const std::optional<std::string> chosen = runDialog(*options);
+    if (!chosen) return CommandReply{CommandReply::Kind::json, "null"};
+    // The page can write back only UTF-8 paths, and JSON cannot carry other bytes unchanged.
+    if (!text::isValidUtf8(*chosen)) return std::unexpected("save: the chosen path is not valid UTF-8");
+    scope.allow(*chosen);
+    return CommandReply{CommandReply::Kind::json, json(*chosen).dump()};
+}
+
+}  // namespace tessmora::services
