@@ -1,10 +1,11 @@
 #include "drop/drop_registry.h"
 
 #include <charconv>
+#include <expected>
 #include <fstream>
 #include <utility>
 
-#include "drop/random_token.h"
+#include "services/launch_key.h"
 
 namespace tessmora::drop {
 namespace {
@@ -41,7 +42,8 @@ std::string droppedFilePath(std::string_view token, std::size_t index) {
 DropRegistry::DropRegistry(std::string origin) : origin_(std::move(origin)) {}
 
 std::optional<std::string> DropRegistry::open(std::span<const DroppedFile> files) {
-    std::optional<std::string> token = randomToken();
+    // As unguessable as the launch key, and made the same way.
+    const std::expected<std::string, std::string> token = services::makeLaunchKey();
     const std::lock_guard guard(lock_);
     unread_.clear();
     token_.clear();
@@ -50,7 +52,7 @@ std::optional<std::string> DropRegistry::open(std::span<const DroppedFile> files
     for (const DroppedFile& file : files) {
         unread_.push_back(file.readable() ? std::optional(file) : std::nullopt);
     }
-    return token;
+    return token_;
 }
 
 void DropRegistry::close(std::string_view token) {

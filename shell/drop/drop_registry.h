@@ -23,8 +23,9 @@ class DropRegistry {
   public:
     explicit DropRegistry(std::string origin);
 
-    // Makes the readable files of one drop readable, each once, under the returned token. An earlier drop's
-    // files stop being readable. Nothing when no unguessable token could be made.
+    // Makes the readable files of one drop readable, each once, under the returned token (256 random bits from
+    // the system's generator). An earlier drop's files stop being readable. Nothing when no unguessable token
+    // could be made.
     std::optional<std::string> open(std::span<const DroppedFile> files);
 
     // Ends the drop: whatever the page has not read by now stays unreadable.

@@ -96,13 +96,13 @@ TEST_F(DropRegistryTest, ServesEachDroppedFileOnceWithItsType) {
     EXPECT_EQ(registry_.serve(address(*token, 1))->status, 404);
 }
 
-TEST_F(DropRegistryTest, TokensAre128RandomBitsAndDifferEveryDrop) {
+TEST_F(DropRegistryTest, TokensAre256RandomBitsAndDifferEveryDrop) {
     const std::vector files = {dropped("a.png", "a")};
     std::set<std::string> tokens;
     for (int drop = 0; drop < 20; ++drop) {
         const auto token = registry_.open(files);
         ASSERT_TRUE(token);
-        EXPECT_EQ(token->size(), 32u);
+        EXPECT_EQ(token->size(), 64u);
         EXPECT_EQ(token->find_first_not_of("0123456789abcdef"), std::string::npos);
         tokens.insert(*token);
     }
@@ -127,7 +127,7 @@ TEST_F(DropRegistryTest, RefusesAddressesThatNameNoUnreadFile) {
     const std::string base = std::string(origin) + "/dropped-file/";
     for (const std::string& wrong :
          {base + *token + "/1", base + *token + "/-1", base + *token + "/0x", base + *token + "/", base + *token,
-          base + "0123/0", base, base + std::string(32, '0') + "/0"}) {
+          base + "0123/0", base, base + std::string(64, '0') + "/0"}) {
         const auto response = registry_.serve(wrong);
         ASSERT_TRUE(response) << wrong;
         EXPECT_EQ(response->status, 404) << wrong;
