@@ -158,6 +158,9 @@ class FileDrop(unittest.TestCase):
         cls.environment.remove()
         shutil.rmtree(cls.folder, ignore_errors=True)
 
+    def tearDown(self):
+        xdotool(self.environment, 'mouseup', '1')
+
     def record(self, accept_only_on_zone: bool = False):
         self.session.execute(RECORD, accept_only_on_zone)
 
@@ -175,11 +178,36 @@ class FileDrop(unittest.TestCase):
         xdotool(self.environment, 'mousemove', '--sync', str(start_x - 20), str(start_y - 20))
         wait_until(lambda: source.reported('drag-begin'), 'the drag to begin')
         steps = 12
-        for step in range(1, steps + 1):
+        for step in range(1, steps):
             xdotool(self.environment, 'mousemove', str(start_x + (x - start_x) * step // steps),
                     str(start_y + (y - start_y) * step // steps))
-        wait_until(lambda: any(event['x'] == x and event['y'] == y for event in self.recorded('dragover')),
-                   f'a dragover at {x},{y}')
+        self.move_until(x, y, lambda: self.seen_dragover_at(x, y), f'a dragover at {x},{y}', source)
+
+    def seen_dragover_at(self, x: int, y: int) -> bool:
+        return any(event['x'] == x and event['y'] == y for event in self.recorded('dragover'))
+
+    def move_until(self, x: int, y: int, condition, what: str, source: DragSource):
+        """Moves the pointer to (x, y) and waits for `condition`. A GTK drag source sends no position while it
+        waits for the answer to the previous one and drops the pointer moves meanwhile; a real hand keeps moving,
+        so now and then the pointer twitches by one pixel and comes back, until the condition holds."""
+        xdotool(self.environment, 'mousemove', str(x), str(y))
+        polls = 0
+
+        def reached():
+            nonlocal polls
+            polls += 1
+            if condition():
+                return True
+            if polls % 10 == 0:
+                xdotool(self.environment, 'mousemove', str(x + 1), str(y), 'mousemove', str(x), str(y))
+            return False
+
+        try:
+            wait_until(reached, what)
+        except TimeoutError:
+            source.reported('')
+            seen = [(event['type'], event['x'], event['y']) for event in self.recorded()][-5:]
+            raise AssertionError(f'timed out waiting for {what}; the page saw {seen}, the source said {source.lines}')
 
     def release(self, source: DragSource):
         xdotool(self.environment, 'mouseup', '1')
@@ -251,19 +279,17 @@ class FileDrop(unittest.TestCase):
         self.record()
         with DragSource(self.environment, [self.photo]) as source:
             self.drag_to(source, 700, 600)
-            self.drag_path_to(320, 260)
-            xdotool(self.environment, 'mousemove', str(SOURCE_PLACE[0] + 60), str(SOURCE_PLACE[1] + 60))
-            wait_until(lambda: self.recorded()[-1]['type'] == 'dragleave', 'the drag to leave the page')
+            self.drag_path_to(source, 320, 260)
+            self.move_until(SOURCE_PLACE[0] + 60, SOURCE_PLACE[1] + 60,
+                            lambda: self.recorded()[-1]['type'] == 'dragleave', 'the drag to leave the page', source)
             self.release(source)
         sequence = [(event['type'], event['target']) for event in self.recorded() if event['type'] != 'dragover']
         self.assertEqual(sequence, [('dragenter', 'test-backdrop'), ('dragenter', 'test-drop-zone'),
                                     ('dragleave', 'test-backdrop'), ('dragleave', 'test-drop-zone')])
         self.assertEqual(self.recorded('drop'), [])
 
-    def drag_path_to(self, x: int, y: int):
-        xdotool(self.environment, 'mousemove', str(x), str(y))
-        wait_until(lambda: any(event['x'] == x and event['y'] == y for event in self.recorded('dragover')),
-                   f'a dragover at {x},{y}')
+    def drag_path_to(self, source: DragSource, x: int, y: int):
+        self.move_until(x, y, lambda: self.seen_dragover_at(x, y), f'a dragover at {x},{y}', source)
 
 
 if __name__ == '__main__':
