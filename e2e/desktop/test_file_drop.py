@@ -40,7 +40,10 @@ const zone = overlay('test-drop-zone', 'left:200px;top:150px;width:300px;height:
 window.recorded = [];
 window.fetched = [];
 window.pageFetch ??= window.fetch;
-window.fetch = (address, options) => { window.fetched.push(String(address)); return window.pageFetch(address, options); };
+window.fetch = (address, options) => {
+  window.fetched.push(String(address));
+  return window.pageFetch(address, options);
+};
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, '0')).join('');
 const acceptOnlyOnZone = arguments[0];
 for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
@@ -68,14 +71,16 @@ return true;
 
 
 class OpenWatch:
-    """Reports whether anyone opened or read a file since the watch began (inotify)."""
+    """Tells whether anyone opened or read a file since the watch began or was last asked (inotify)."""
 
     IN_ACCESS, IN_OPEN, IN_NONBLOCK = 0x1, 0x20, 0o4000
 
     def __init__(self, path: Path):
         libc = ctypes.CDLL(None, use_errno=True)
         self.descriptor = libc.inotify_init1(self.IN_NONBLOCK)
-        if self.descriptor < 0 or libc.inotify_add_watch(self.descriptor, bytes(path), self.IN_ACCESS | self.IN_OPEN) < 0:
+        watched = self.descriptor >= 0 and libc.inotify_add_watch(self.descriptor, bytes(path),
+                                                                  self.IN_ACCESS | self.IN_OPEN) >= 0
+        if not watched:
             raise OSError(ctypes.get_errno(), f'cannot watch {path}')
 
     def touched(self) -> bool:
