@@ -95,23 +95,25 @@ class SaveFileInShell(unittest.TestCase):
             self.assertEqual([archive.read(name) for name in ENTRY_NAMES], [data for _, data in RESULTS])
 
     def test_the_dialog_suggests_the_sanitised_name_and_that_name_lands_when_kept(self):
-        for name, suggested, filter_name, extension in [
-            ('my:images?.zip', 'my_images_.zip', 'ZIP', 'zip'),
-            ('Tessmora Images.ZIP', 'Tessmora Images.ZIP', 'ZIP', 'ZIP'),
+        for name, suggested, extension in [
+            ('my:images?.zip', 'my_images_.zip', 'zip'),
+            ('Büro/Café Bilder.zip', 'Büro_Café Bilder.zip', 'zip'),
+            ('Tessmora Images.ZIP', 'Tessmora Images.ZIP', 'ZIP'),
         ]:
             with self.subTest(name):
                 outcome = self.save_archive(name, '', folder_before_suggestion=str(self.folder))
                 target = self.folder / suggested
                 self.assertEqual(outcome, {'value': True, 'writes': 1, 'asked': [
-                    {'defaultPath': suggested, 'filters': [{'name': filter_name, 'extensions': [extension]}]}]})
+                    {'defaultPath': suggested, 'filters': [{'name': 'ZIP', 'extensions': [extension]}]}]})
                 self.assertEqual(list(self.folder.iterdir()), [target])
                 self.assertEqual(target.read_bytes(), self.archive)
                 target.unlink()
 
     def test_cancelling_completes_with_false_and_writes_nothing(self):
         outcome = self.save_archive(ARCHIVE_NAME, None)
-        self.assertEqual(outcome['value'], False)
+        self.assertIs(outcome['value'], False)
         self.assertEqual(outcome['writes'], 0)
+        self.assertEqual(len(outcome['asked']), 1)
         self.assertEqual(list(self.folder.iterdir()), [])
 
     def test_a_failing_write_rejects_with_the_path_and_the_system_error(self):

@@ -1,5 +1,6 @@
 // Test-only front end for the desktop shell: runs the real conversion inside WebKitGTK, behind the shell's app
-// scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered.
+// scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered. It also
+// offers the real archive builder and save flow, for saving through the native services.
 import { loadDesktopServices } from '../../../export/desktop-services';
 import { saveFile } from '../../../export/save-file';
 import { buildZipArchive } from '../../../export/zip-builder';
