@@ -54,11 +54,19 @@ class ShellPage:
     def save(self, answer: str | None, options: dict = SAVE_OPTIONS, confirm_replace: bool = False):
         """Opens the save dialog with the page-side save and answers it: with None it cancels; otherwise it types
         `answer` (unless empty, which keeps the suggested name) and confirms."""
-        before = self.visible_windows()
-        self.session.execute("""
+        return self.answer_save_dialog("""
             window.pendingSave = window.loadDesktopServices().then(({ save }) => save(arguments[0])).then(
               (value) => ({ value }), (error) => ({ error: error.message }));
-        """, options)
+        """, [options], answer, confirm_replace)
+
+    def answer_save_dialog(self, opening_script: str, args: list, answer: str | None, confirm_replace: bool = False,
+                           folder_before_suggestion: str | None = None):
+        """Runs `opening_script`, which must open a save dialog and leave the outcome's promise in
+        window.pendingSave, answers the dialog as `save` does and returns what the promise resolves to. With
+        `folder_before_suggestion` (and an empty `answer`) the folder is typed in front of the suggested name, so
+        the file lands there under the name that the dialog suggested."""
+        before = self.visible_windows()
+        self.session.execute(opening_script, *args)
         dialog = wait_until(lambda: self.new_window(before), 'the save dialog')
         self.xdotool('windowfocus', '--sync', dialog)
         if answer is None:
@@ -67,6 +75,9 @@ class ShellPage:
             if answer:
                 self.xdotool('key', '--clearmodifiers', 'ctrl+a')
                 self.xdotool('type', '--clearmodifiers', '--delay', '5', answer)
+            elif folder_before_suggestion:
+                self.xdotool('key', '--clearmodifiers', 'Home')
+                self.xdotool('type', '--clearmodifiers', '--delay', '5', folder_before_suggestion.rstrip('/') + '/')
             before = self.visible_windows()
             self.xdotool('key', '--clearmodifiers', 'Return')
             if confirm_replace:

@@ -1,6 +1,9 @@
 // Test-only front end for the desktop shell: runs the real conversion inside WebKitGTK, behind the shell's app
-// scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered.
+// scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered. It also
+// offers the real archive builder and save flow, for saving through the native services.
 import { loadDesktopServices } from '../../../export/desktop-services';
+import { saveFile } from '../../../export/save-file';
+import { buildZipArchive } from '../../../export/zip-builder';
 import { convertImage, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
 
@@ -99,5 +102,6 @@ function toBase64(bytes: Uint8Array): string {
   return btoa(text);
 }
 
-// The native services' page side as the studio loads it on its first save: two modules fetched on demand.
-Object.assign(window, { convertInShell, loadDesktopServices });
+// The native services' page side as the studio loads it on its first save: two modules fetched on demand. The
+// archive builder and the save flow are the ones the studio calls.
+Object.assign(window, { convertInShell, loadDesktopServices, buildZipArchive, saveFile });
