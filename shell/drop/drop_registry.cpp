@@ -41,6 +41,12 @@ std::string droppedFilePath(std::string_view token, std::size_t index) {
 
 DropRegistry::DropRegistry(std::string origin) : origin_(std::move(origin)) {}
 
+bool DropRegistry::isAppPage(std::string_view pageAddress) const {
+    // The "/" keeps a look-alike host such as the origin followed by ".example" out.
+    return pageAddress.starts_with(origin_) && pageAddress.size() > origin_.size() &&
+           pageAddress[origin_.size()] == '/';
+}
+
 std::optional<std::string> DropRegistry::open(std::span<const DroppedFile> files) {
     // As unguessable as the launch key, and made the same way.
     const std::expected<std::string, std::string> token = services::makeLaunchKey();

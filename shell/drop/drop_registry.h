@@ -23,6 +23,11 @@ class DropRegistry {
   public:
     explicit DropRegistry(std::string origin);
 
+    const std::string& origin() const { return origin_; }
+
+    // Whether the web view shows a page of the app origin; only such a page is given dropped files.
+    bool isAppPage(std::string_view pageAddress) const;
+
     // Makes the readable files of one drop readable, each once, under the returned token (256 random bits from
     // the system's generator). An earlier drop's files stop being readable. Nothing when no unguessable token
     // could be made.

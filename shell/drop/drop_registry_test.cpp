@@ -159,6 +159,15 @@ TEST_F(DropRegistryTest, NeverReadsAFileAboveTheLimit) {
     EXPECT_EQ(registry_.serve(address(*token, 1))->status, 404);
 }
 
+TEST_F(DropRegistryTest, KnowsTheAppsOwnPages) {
+    EXPECT_TRUE(registry_.isAppPage("tessmora://localhost/index.html"));
+    EXPECT_TRUE(registry_.isAppPage("tessmora://localhost/"));
+    for (const std::string_view other : {"tessmora://localhost", "tessmora://localhost.example/index.html",
+                                         "https://example.com/tessmora://localhost/", "about:blank", ""}) {
+        EXPECT_FALSE(registry_.isAppPage(other)) << other;
+    }
+}
+
 TEST_F(DropRegistryTest, AFileGoneSinceTheDropIsNotFound) {
     const std::vector files = {dropped("a.png", "a")};
     const auto token = registry_.open(files);

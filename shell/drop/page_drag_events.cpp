@@ -78,9 +78,9 @@ std::string pageDragScript() {
 
   const load = async (file) => {
     const options = { type: file.type, lastModified: file.lastModified };
-    if (file.path === null) return new File(standIn(file.size), file.name, options);
+    if (file.address === null) return new File(standIn(file.size), file.name, options);
     try {
-      const response = await fetch(file.path, { cache: 'no-store' });
+      const response = await fetch(file.address, { cache: 'no-store' });
       return response.ok ? new File([await response.blob()], file.name, options) : null;
     } catch {
       return null; // gone or changed since the drop: left out, as it cannot be read
@@ -109,7 +109,8 @@ std::string dragOverCall(double x, double y) { return call("over", {x, y}); }
 
 std::string dragLeaveCall() { return call("leave", nlohmann::json::array()); }
 
-std::string dropCall(double x, double y, std::string_view token, std::span<const DroppedFile> files) {
+std::string dropCall(double x, double y, std::string_view origin, std::string_view token,
+                     std::span<const DroppedFile> files) {
     nlohmann::json list = nlohmann::json::array();
     for (std::size_t index = 0; index < files.size(); ++index) {
         const DroppedFile& file = files[index];
@@ -118,7 +119,8 @@ std::string dropCall(double x, double y, std::string_view token, std::span<const
             {"size", file.size},
             {"type", file.mediaType},
             {"lastModified", file.lastModified},
-            {"path", file.readable() ? nlohmann::json(droppedFilePath(token, index)) : nlohmann::json(nullptr)},
+            {"address", file.readable() ? nlohmann::json(std::string(origin) + droppedFilePath(token, index))
+                                        : nlohmann::json(nullptr)},
         });
     }
     return call("drop", {x, y, list});

@@ -20,6 +20,8 @@ std::string pageDragScript();
 // whether the page accepted the drop.
 std::string dragOverCall(double x, double y);
 std::string dragLeaveCall();
-std::string dropCall(double x, double y, std::string_view token, std::span<const DroppedFile> files);
+// The files' addresses are absolute, under `origin`, so they never name anything of another page's origin.
+std::string dropCall(double x, double y, std::string_view origin, std::string_view token,
+                     std::span<const DroppedFile> files);
 
 }  // namespace tessmora::drop

@@ -27,22 +27,23 @@ TEST(PageDragEvents, PointerStepsCarryTheirPosition) {
     EXPECT_EQ(argumentsOf(dragLeaveCall(), "leave"), nlohmann::json::array());
 }
 
-TEST(PageDragEvents, TheDropListsEveryFileAndPathsOnlyForReadableOnes) {
+TEST(PageDragEvents, TheDropListsEveryFileAndAddressesOnlyForReadableOnes) {
     const std::vector<DroppedFile> files = {
         {"/home/u/a.png", "a.png", 3, 1'700'000'000'123, "image/png"},
         {"/home/u/huge.jpg", "huge.jpg", readableSizeLimit + 1, 5, "image/jpeg"},
         {"/home/u/notes", "\"quoted\" \xff name", 0, 0, ""},
     };
-    const auto arguments = argumentsOf(dropCall(4, 5.5, "0123456789abcdef0123456789abcdef", files), "drop");
+    const auto arguments =
+        argumentsOf(dropCall(4, 5.5, "tessmora://localhost", "0123456789abcdef0123456789abcdef", files), "drop");
     ASSERT_EQ(arguments.size(), 3u);
     EXPECT_EQ(arguments[0], 4);
     EXPECT_EQ(arguments[1], 5.5);
     EXPECT_EQ(arguments[2], nlohmann::json::parse(R"([
       {"name": "a.png", "size": 3, "type": "image/png", "lastModified": 1700000000123,
-       "path": "/dropped-file/0123456789abcdef0123456789abcdef/0"},
-      {"name": "huge.jpg", "size": 33554433, "type": "image/jpeg", "lastModified": 5, "path": null},
+       "address": "tessmora://localhost/dropped-file/0123456789abcdef0123456789abcdef/0"},
+      {"name": "huge.jpg", "size": 33554433, "type": "image/jpeg", "lastModified": 5, "address": null},
       {"name": "\"quoted\" \ufffd name", "size": 0, "type": "", "lastModified": 0,
-       "path": "/dropped-file/0123456789abcdef0123456789abcdef/2"}
+       "address": "tessmora://localhost/dropped-file/0123456789abcdef0123456789abcdef/2"}
     ])"));
 }
 

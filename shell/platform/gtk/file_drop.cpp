@@ -64,7 +64,7 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
     static gboolean onMotion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
         auto* self = static_cast<FileDrop*>(data);
         if (context != self->drag_.get()) {
-            if (!isFileDragFromElsewhere(context)) return FALSE;
+            if (!isFileDragFromElsewhere(context) || !self->showsAppPage()) return FALSE;
             self->leaveNow();  // an earlier drag whose leave is still on its way ends first
             self->drag_ = retain(context);
         }
@@ -117,14 +117,18 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
         g_signal_stop_emission_by_name(widget, "drag-data-received");
         const auto [pageX, pageY] = *std::exchange(self->dropPoint_, std::nullopt);
         self->drag_.reset();
-        const std::vector<drop::DroppedFile> files = droppedFiles(selection);
-        const std::optional<std::string> token = self->drops_->open(files);
+        std::vector<drop::DroppedFile> files;
+        std::optional<std::string> token;
+        if (self->showsAppPage()) {  // the page may have gone meanwhile; another one gets no files
+            files = droppedFiles(selection);
+            token = self->drops_->open(files);
+        }
         if (!token) {
             self->runInPage(drop::dragLeaveCall(), nullptr, nullptr);
             gtk_drag_finish(context, FALSE, FALSE, time);
             return;
         }
-        self->runInPage(drop::dropCall(pageX, pageY, *token, files), onDropAnswered,
+        self->runInPage(drop::dropCall(pageX, pageY, self->drops_->origin(), *token, files), onDropAnswered,
                         new Pending{self->shared_from_this(), retain(context), time, *token});
     }
 
@@ -174,6 +178,11 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
         }
         webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                                        done, pending);
+    }
+
+    bool showsAppPage() const {
+        const char* address = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+        return address && drops_->isAppPage(address);
     }
 
     std::pair<double, double> pagePoint(gint x, gint y) const {
