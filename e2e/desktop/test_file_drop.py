@@ -13,7 +13,7 @@ import threading
 import unittest
 from pathlib import Path
 
-from harness import ROOT, AppEnvironment, VirtualDisplay, WebDriverService, wait_until
+from harness import APP_ORIGIN, ROOT, AppEnvironment, VirtualDisplay, WebDriverService, wait_until
 
 DRAG_SOURCE = ROOT / 'build' / 'tessmora-drag-source'
 SOURCE_PLACE = (1300, 900)  # beside the main window, which the X server puts at 0,0 (no window manager)
@@ -292,6 +292,25 @@ class FileDrop(unittest.TestCase):
         self.assertEqual(sequence, [('dragenter', 'test-backdrop'), ('dragenter', 'test-drop-zone'),
                                     ('dragleave', 'test-backdrop'), ('dragleave', 'test-drop-zone')])
         self.assertEqual(self.recorded('drop'), [])
+
+    def test_a_page_not_of_the_app_gets_no_files(self):
+        self.session.call('POST', '/url', {'url': 'about:blank'})
+        watch = OpenWatch(self.photo)
+        try:
+            self.record()
+            with DragSource(self.environment, [self.photo]) as source:
+                self.drag_to(source, 320, 260)
+                self.release(source)
+            drop = wait_until(lambda: [event for event in self.recorded('drop') if event['files'] is not None],
+                              'the drop')[0]
+            # WebKit's own handling, which names the file but gives no File
+            self.assertNotIn('Files', drop['types'])
+            self.assertEqual(drop['files'], [])
+            self.assertEqual(self.session.execute('return window.fetched'), [])
+            self.assertFalse(watch.touched(), 'a file was read for a page not of the app')
+        finally:
+            watch.close()
+            self.session.call('POST', '/url', {'url': f'{APP_ORIGIN}/index.html'})
 
     def drag_path_to(self, source: DragSource, x: int, y: int):
         self.move_until(x, y, lambda: self.seen_dragover_at(x, y), f'a dragover at {x},{y}', source)
