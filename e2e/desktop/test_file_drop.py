@@ -169,7 +169,7 @@ class FileDrop(unittest.TestCase):
     def record(self, accept_only_on_zone: bool = False):
         self.session.execute(RECORD, accept_only_on_zone)
 
-    def recorded(self, kind: str = None):
+    def recorded(self, kind: str | None = None):
         events = self.session.execute('return window.recorded')
         return [event for event in events if kind is None or event['type'] == kind]
 
