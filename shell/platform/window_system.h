@@ -34,6 +34,6 @@ class WindowSystem {
 };
 
 // Sets up the event loop and the web view engine; the error describes why that was impossible (no display).
-std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(AppSpec spec);
+std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(AppSpec appSpec);
 
 }  // namespace tessmora::platform

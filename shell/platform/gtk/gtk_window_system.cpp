@@ -45,9 +45,9 @@ void setPreferredLanguages(WebKitWebContext* context) {
 
 class GtkWindowSystem final : public WindowSystem {
   public:
-    GtkWindowSystem(AppSpec spec, GObjectPtr<WebKitWebContext> context, std::shared_ptr<drop::DropRegistry> drops)
-        : spec_(std::move(spec)), context_(std::move(context)), drops_(std::move(drops)) {
-        if (spec_.allowAutomation) {
+    GtkWindowSystem(AppSpec appSpec, GObjectPtr<WebKitWebContext> context, std::shared_ptr<drop::DropRegistry> drops)
+        : appSpec_(std::move(appSpec)), context_(std::move(context)), drops_(std::move(drops)) {
+        if (appSpec_.allowAutomation) {
             webkit_web_context_set_automation_allowed(context_.get(), TRUE);
             g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted), this);
         }
@@ -74,7 +74,7 @@ class GtkWindowSystem final : public WindowSystem {
     WebKitWebView* ensureMainWindow() {
         if (view_ || setupError_) return view_;
         auto created =
-            gtk::createMainWindow(context_.get(), spec_.config, spec_.pageStartScript, spec_.allowAutomation);
+            gtk::createMainWindow(context_.get(), appSpec_.config, appSpec_.pageStartScript, appSpec_.allowAutomation);
         if (!created) {
             setupError_ = created.error();
             gtk_main_quit();
@@ -85,7 +85,7 @@ class GtkWindowSystem final : public WindowSystem {
         gtk::acceptFileDrops(view_, drops_);
         g_signal_connect(window_, "destroy", G_CALLBACK(onWindowDestroyed), this);
         // A WebDriver session ends by closing the view; the window goes with it.
-        if (spec_.allowAutomation) g_signal_connect(view_, "close", G_CALLBACK(onViewClose), this);
+        if (appSpec_.allowAutomation) g_signal_connect(view_, "close", G_CALLBACK(onViewClose), this);
         return view_;
     }
 
@@ -104,9 +104,9 @@ class GtkWindowSystem final : public WindowSystem {
     static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
         auto* self = static_cast<GtkWindowSystem*>(data);
         WebKitApplicationInfo* info = webkit_application_info_new();
-        webkit_application_info_set_name(info, std::string(self->spec_.config.productName).c_str());
+        webkit_application_info_set_name(info, std::string(self->appSpec_.config.productName).c_str());
         unsigned major = 0, minor = 0, micro = 0;
-        std::sscanf(std::string(self->spec_.config.version).c_str(), "%u.%u.%u", &major, &minor, &micro);
+        std::sscanf(std::string(self->appSpec_.config.version).c_str(), "%u.%u.%u", &major, &minor, &micro);
         webkit_application_info_set_version(info, major, minor, micro);
         webkit_automation_session_set_application_info(session, info);
         webkit_application_info_unref(info);
@@ -118,7 +118,7 @@ class GtkWindowSystem final : public WindowSystem {
         return static_cast<GtkWindowSystem*>(data)->ensureMainWindow();
     }
 
-    AppSpec spec_;
+    AppSpec appSpec_;
     GObjectPtr<WebKitWebContext> context_;
     std::shared_ptr<drop::DropRegistry> drops_;
     GtkWidget* window_ = nullptr;
@@ -128,16 +128,16 @@ class GtkWindowSystem final : public WindowSystem {
 
 }  // namespace
 
-std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(AppSpec spec) {
+std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(AppSpec appSpec) {
     // No arguments reach GTK: the program takes no options.
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("no display could be opened");
-    GObjectPtr<WebKitWebContext> context = createWebContext(spec.config);
+    GObjectPtr<WebKitWebContext> context = createWebContext(appSpec.config);
     if (!context) return std::unexpected("the web view engine could not be set up");
-    auto drops = std::make_shared<drop::DropRegistry>(spec.config.appOrigin());
-    gtk::registerAppScheme(context.get(), spec.config.appScheme, gtk::servingDroppedFiles(drops, spec.serveAppScheme));
-    gtk::registerIpcScheme(context.get(), spec.nativeServices);
+    auto drops = std::make_shared<drop::DropRegistry>(appSpec.config.appOrigin());
+    gtk::registerAppScheme(context.get(), appSpec.config.appScheme, gtk::servingDroppedFiles(drops, appSpec.serveAppScheme));
+    gtk::registerIpcScheme(context.get(), appSpec.nativeServices);
     setPreferredLanguages(context.get());
-    return std::make_unique<GtkWindowSystem>(std::move(spec), std::move(context), std::move(drops));
+    return std::make_unique<GtkWindowSystem>(std::move(appSpec), std::move(context), std::move(drops));
 }
 
 }  // namespace tessmora::platform

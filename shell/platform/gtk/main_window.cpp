@@ -59,18 +59,18 @@ WebKitUserContentManager* startScriptManager(const std::string& pageStartScript)
 std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* context, const ShellConfig& config,
                                                         const std::string& pageStartScript,
                                                         bool controlledByAutomation) {
-    const WindowSpec& spec = config.mainWindow;
+    const WindowSpec& windowSpec = config.mainWindow;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!window) return std::unexpected("the main window could not be created");
-    gtk_window_set_title(GTK_WINDOW(window), std::string(spec.title).c_str());
-    gtk_window_set_default_size(GTK_WINDOW(window), static_cast<gint>(spec.initialSize.width),
-                                static_cast<gint>(spec.initialSize.height));
+    gtk_window_set_title(GTK_WINDOW(window), std::string(windowSpec.title).c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), static_cast<gint>(windowSpec.initialSize.width),
+                                static_cast<gint>(windowSpec.initialSize.height));
     GdkGeometry limits{};
-    limits.min_width = static_cast<gint>(spec.minimumSize.width);
-    limits.min_height = static_cast<gint>(spec.minimumSize.height);
+    limits.min_width = static_cast<gint>(windowSpec.minimumSize.width);
+    limits.min_height = static_cast<gint>(windowSpec.minimumSize.height);
     gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &limits, GDK_HINT_MIN_SIZE);
-    gtk_window_set_resizable(GTK_WINDOW(window), spec.resizable);
-    paintWindowBackground(window, spec.background);
+    gtk_window_set_resizable(GTK_WINDOW(window), windowSpec.resizable);
+    paintWindowBackground(window, windowSpec.background);
     addShortcuts(window);
 
     const GObjectPtr<WebKitUserContentManager> scripts(startScriptManager(pageStartScript));
@@ -88,8 +88,8 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
         gtk_widget_destroy(window);
         return std::unexpected("the web view could not be created");
     }
-    setWindowLabel(view, spec.label);
-    const GdkRGBA background = toGdk(spec.background);
+    setWindowLabel(view, windowSpec.label);
+    const GdkRGBA background = toGdk(windowSpec.background);
     webkit_web_view_set_background_color(view, &background);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     webkit_web_view_load_uri(view, config.startAddress().c_str());

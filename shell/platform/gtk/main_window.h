@@ -15,7 +15,7 @@ struct MainWindow {
     WebKitWebView* view;
 };
 
-// Creates and shows the main window from its spec; its web view starts loading the start address at once, with
+// Creates and shows the main window from its WindowSpec; its web view starts loading the start address at once, with
 // the page start-up script in place for the main frame.
 std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* context, const ShellConfig& config,
                                                         const std::string& pageStartScript,
