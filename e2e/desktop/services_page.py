@@ -2,9 +2,12 @@
 `save` and `writeFile` as the studio does, and answers the real GTK save dialog with xdotool. Used by the desktop
 tests and the write benchmark."""
 
+import shutil
 import subprocess
+import tempfile
+from pathlib import Path
 
-from harness import TEST_PAGES_APP, AppEnvironment, WebDriverService, wait_until
+from harness import TEST_PAGES_APP, AppEnvironment, DesktopTestCase, WebDriverService, wait_until
 
 # The same bytes on both sides: byte i of a test file is (i * 2654435761 mod 2^32) >> 24.
 PATTERN_JS = 'Uint8Array.from({ length: args[0] }, (_, i) => Math.imul(i, 2654435761) >>> 24)'
@@ -104,3 +107,19 @@ class ShellPage:
         except subprocess.CalledProcessError:  # gone again since it was listed
             return False
         return int(geometry['WIDTH']) > 1 and int(geometry['HEIGHT']) > 1
+
+
+class SavingTestCase(DesktopTestCase):
+    """Drives the test build's page through `cls.shell`, and gives each test an empty folder to save into."""
+
+    # GTK's file chooser keeps its settings in memory here instead of asking for a session bus.
+    environment_variables = {'GSETTINGS_BACKEND': 'memory'}
+
+    @classmethod
+    def launch(cls):
+        cls.shell = ShellPage(cls.service, cls.environment)
+        return cls.shell.session
+
+    def setUp(self):
+        self.folder = Path(tempfile.mkdtemp(prefix='tessmora-saves-'))
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)

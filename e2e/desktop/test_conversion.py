@@ -8,7 +8,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import TEST_PAGES, TEST_PAGES_APP, AppEnvironment, VirtualDisplay, WebDriverService
+from harness import TEST_PAGES, TEST_PAGES_APP, DesktopTestCase
 from test_shell import POLICY, script_hash
 
 IMAGEMAGICK = '/usr/bin/convert'  # the real ImageMagick; some machines put a stand-in first on PATH
@@ -58,7 +58,7 @@ def near(actual: tuple, expected: tuple, tolerance: int) -> bool:
 CONVERT = 'return await window.convertInShell(args[0]);'
 
 
-class ConversionInTheShell(unittest.TestCase):
+class ConversionInTheShell(DesktopTestCase):
     """One launch of the test build; each case converts a real file with the real pipeline inside WebKitGTK."""
 
     @classmethod
@@ -71,17 +71,11 @@ class ConversionInTheShell(unittest.TestCase):
             'scene.jpg': ('image/jpeg', 640, 480, imagemagick(
                 '-size', '640x480', 'gradient:teal-orange', '-quality', '90', output='JPEG')),
         }
-        cls.display = VirtualDisplay().__enter__()
-        cls.environment = AppEnvironment(cls.display)
-        cls.service = WebDriverService(cls.environment).__enter__()
-        cls.session = cls.service.launch_app(TEST_PAGES_APP)
+        super().setUpClass()
 
     @classmethod
-    def tearDownClass(cls):
-        cls.session.delete()
-        cls.service.__exit__(None, None, None)
-        cls.display.__exit__(None, None, None)
-        cls.environment.remove()
+    def launch(cls):
+        return cls.service.launch_app(TEST_PAGES_APP)
 
     def convert(self, source: str, format_name: str, quality: int, max_edge):
         media_type, width, height, data = self.sources[source]

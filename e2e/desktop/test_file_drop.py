@@ -13,7 +13,7 @@ import threading
 import unittest
 from pathlib import Path
 
-from harness import APP_ORIGIN, ROOT, AppEnvironment, VirtualDisplay, WebDriverService, wait_until
+from harness import APP_ORIGIN, ROOT, AppEnvironment, DesktopTestCase, wait_until
 
 DRAG_SOURCE = ROOT / 'build' / 'tessmora-drag-source'
 SOURCE_PLACE = (1300, 900)  # beside the main window, which the X server puts at 0,0 (no window manager)
@@ -138,13 +138,10 @@ def sha256(path: Path) -> str:
     return hashlib.sha256(path.read_bytes()).hexdigest()
 
 
-class FileDrop(unittest.TestCase):
+class FileDrop(DesktopTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = VirtualDisplay().__enter__()
-        cls.environment = AppEnvironment(cls.display)
-        cls.service = WebDriverService(cls.environment).__enter__()
-        cls.session = cls.service.launch_app()
+        super().setUpClass()
         cls.folder = Path(tempfile.mkdtemp(prefix='tessmora-drop-'))
         cls.photo = cls.folder / 'photo 1.png'
         subprocess.run(['/usr/bin/convert', '-size', '64x48', 'gradient:#0b2230-#f0f4f8', str(cls.photo)], check=True)
@@ -157,10 +154,7 @@ class FileDrop(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.session.delete()
-        cls.service.__exit__(None, None, None)
-        cls.display.__exit__(None, None, None)
-        cls.environment.remove()
+        super().tearDownClass()
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def tearDown(self):

@@ -3,15 +3,12 @@ archive with the real `buildZipArchive` and hands it to the real `saveFile`, who
 answered with xdotool and whose bytes the shell's write-file service writes."""
 
 import hashlib
-import shutil
 import subprocess
-import tempfile
 import unittest
 import zipfile
 from pathlib import Path
 
-from harness import AppEnvironment, VirtualDisplay, WebDriverService
-from services_page import ShellPage, pattern_bytes
+from services_page import SavingTestCase, pattern_bytes
 
 ARCHIVE_NAME = 'tessmora-images.zip'
 
@@ -52,25 +49,9 @@ SAVE_ARCHIVE = """
 """
 
 
-class SaveFileInShell(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = VirtualDisplay().__enter__()
-        # GTK's file chooser keeps its settings in memory here instead of asking for a session bus.
-        cls.environment = AppEnvironment(cls.display, GSETTINGS_BACKEND='memory')
-        cls.service = WebDriverService(cls.environment).__enter__()
-        cls.shell = ShellPage(cls.service, cls.environment)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.shell.close()
-        cls.service.__exit__(None, None, None)
-        cls.display.__exit__(None, None, None)
-        cls.environment.remove()
-
+class SaveFileInShell(SavingTestCase):
     def setUp(self):
-        self.folder = Path(tempfile.mkdtemp(prefix='tessmora-saves-'))
-        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        super().setUp()
         built = self.shell.session.execute_async(BUILD_ARCHIVE, [[name, list(data)] for name, data in RESULTS])
         self.assertEqual(built['type'], 'application/zip')
         self.archive = bytes(built['bytes'])

@@ -11,29 +11,10 @@ import uuid
 from pathlib import Path
 
 from harness import TEST_PAGES, AppEnvironment, VirtualDisplay, WebDriverService
-from services_page import SAVE_OPTIONS, ShellPage, pattern_bytes
+from services_page import SAVE_OPTIONS, SavingTestCase, ShellPage, pattern_bytes
 
 
-class NativeServices(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = VirtualDisplay().__enter__()
-        # GTK's file chooser keeps its settings in memory here instead of asking for a session bus.
-        cls.environment = AppEnvironment(cls.display, GSETTINGS_BACKEND='memory')
-        cls.service = WebDriverService(cls.environment).__enter__()
-        cls.shell = ShellPage(cls.service, cls.environment)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.shell.close()
-        cls.service.__exit__(None, None, None)
-        cls.display.__exit__(None, None, None)
-        cls.environment.remove()
-
-    def setUp(self):
-        self.folder = Path(tempfile.mkdtemp(prefix='tessmora-saves-'))
-        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-
+class NativeServices(SavingTestCase):
     def test_chosen_path_takes_16_mib_byte_for_byte_and_each_write_replaces_it(self):
         target = self.folder / 'tessmora-images.zip'
         self.assertEqual(self.shell.save(str(target)), {'value': str(target)})

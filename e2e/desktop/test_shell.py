@@ -8,7 +8,8 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import (APP, APP_ORIGIN, DIST, AppEnvironment, VirtualDisplay, WebDriverService, wait_until)
+from harness import (APP, APP_ORIGIN, DIST, AppEnvironment, DesktopTestCase, VirtualDisplay, WebDriverService,
+                     wait_until)
 
 POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' blob:; "
           "worker-src 'self'; connect-src 'self' ipc:; object-src 'none'; base-uri 'none'; form-action 'none'")
@@ -44,22 +45,8 @@ return {
 """
 
 
-class MainWindowAndPage(unittest.TestCase):
+class MainWindowAndPage(DesktopTestCase):
     """One launch of the shell, looked at from the outside (X window) and from the page."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.display = VirtualDisplay().__enter__()
-        cls.environment = AppEnvironment(cls.display)
-        cls.service = WebDriverService(cls.environment).__enter__()
-        cls.session = cls.service.launch_app()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.delete()
-        cls.service.__exit__(None, None, None)
-        cls.display.__exit__(None, None, None)
-        cls.environment.remove()
 
     def xdotool(self, *args):
         return subprocess.run(['xdotool', *args], env=self.environment.variables, capture_output=True, text=True,
