@@ -99,6 +99,18 @@ class MainWindowAndPage(DesktopTestCase):
                                   'outcome': 'refused: command save_dialog not allowed for window main',
                                   'readOnly': True})
 
+    def test_pages_of_other_origins_get_neither_the_flag_nor_the_bridge(self):
+        self.addCleanup(self.return_to_the_studio)
+        self.session.call('POST', '/url', {'url': 'about:blank'})
+        wait_until(lambda: self.session.execute('return document.readyState') == 'complete', 'about:blank')
+        self.assertEqual(self.session.execute(
+            "return [typeof window.__TESSMORA_DESKTOP__, typeof window.__TESSMORA_IPC__]"), ['undefined', 'undefined'])
+
+    def return_to_the_studio(self):
+        self.session.call('POST', '/url', {'url': APP_ORIGIN + '/index.html'})
+        wait_until(lambda: self.session.execute('return document.readyState') == 'complete', 'the page to load')
+        self.assertIs(self.session.execute('return window.__TESSMORA_DESKTOP__'), True)
+
     def test_requests_are_answered_as_the_server_promises(self):
         files = dist_files()
         page = files['/index.html']

@@ -44,10 +44,14 @@ void addShortcuts(GtkWidget* window) {
     g_object_unref(shortcuts);  // the window keeps it
 }
 
-WebKitUserContentManager* startScriptManager(const std::string& pageStartScript) {
+// The start script carries the launch's IPC key, so only pages of the app origin get it: a page from anywhere
+// else has neither the bridge nor the desktop flag.
+WebKitUserContentManager* startScriptManager(const std::string& pageStartScript, const std::string& appOrigin) {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    const std::string appPages = appOrigin + "/*";
+    const char* allowList[] = {appPages.c_str(), nullptr};
     WebKitUserScript* script = webkit_user_script_new(pageStartScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
     addPageDragScript(manager);
@@ -73,7 +77,7 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
     paintWindowBackground(window, windowSpec.background);
     addShortcuts(window);
 
-    const GObjectPtr<WebKitUserContentManager> scripts(startScriptManager(pageStartScript));
+    const GObjectPtr<WebKitUserContentManager> scripts(startScriptManager(pageStartScript, config.appOrigin()));
     const GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), config.developerTools);
     // WebKitGTK binds no zoom keys itself and nothing here adds any, which keeps zoom shortcuts off. Files dropped
