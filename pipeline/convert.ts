@@ -3,7 +3,7 @@ import { encodeCanvas } from './encode-canvas';
 import { fitWithin } from './fit';
 import { MEDIA_TYPES, type ImageFormat } from './formats';
 import { ImageError } from './image-error';
-import type { ImportedImage } from './inspect';
+import type { ImportedImage } from './imported-image';
 import { outputFileName } from './output-name';
 import { renderImage } from './render';
 import { encodeWebpInWorker } from './webp/encode-in-worker';

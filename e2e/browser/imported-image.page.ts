@@ -1,7 +1,7 @@
 // Runs inside Chromium: inspects files with the real pipeline and reports what happened, including every
 // resource that the pipeline made and whether it was released.
 import { ImageError } from '../../pipeline/image-error';
-import { inspectImageFile } from '../../pipeline/inspect';
+import { inspectImageFile } from '../../pipeline/imported-image';
 
 interface Tracking {
   objectUrls: string[];

@@ -3,9 +3,9 @@ import { crc32 } from 'node:zlib';
 import { imagemagick } from '../../pipeline/testing/real-encoders';
 import type { ChromiumSession } from './harness/chromium';
 import { callPage, openHarness, serveFixture } from './harness/page';
-import type { CanvasFault, FileDescription, InspectOutcome } from './inspect.page';
+import type { CanvasFault, FileDescription, InspectOutcome } from './imported-image.page';
 
-const PAGE = '/e2e/browser/inspect.page.ts';
+const PAGE = '/e2e/browser/imported-image.page.ts';
 let session: ChromiumSession;
 
 function inspect(description: FileDescription, fault: CanvasFault = 'none'): Promise<InspectOutcome> {
