@@ -2,6 +2,7 @@
 // encoder and the WebP worker, and whether every resource was released.
 import { convertImage, type OutputSettings } from '../../pipeline/convert';
 import { ImageError } from '../../pipeline/image-error';
+import { toBase64 } from '../base64';
 
 // 'alwaysPng' stands for a web view whose canvas can encode nothing but PNG, as WebKitGTK's; 'alwaysPngFailingWorker'
 // adds a WebP worker that answers every request with null.
@@ -160,10 +161,4 @@ async function decodeResult(blob: Blob, points: [number, number][]): Promise<Dec
   } finally {
     bitmap.close();
   }
-}
-
-export function toBase64(bytes: Uint8Array): string {
-  let text = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(text);
 }

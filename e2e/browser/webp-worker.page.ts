@@ -2,7 +2,7 @@
 import { ImageError } from '../../pipeline/image-error';
 import { preferredWebpBuild } from '../../pipeline/webp/encoder-module';
 import { encodeWebpInWorker, startWebpWorker } from '../../pipeline/webp/encode-in-worker';
-import { toBase64 } from './convert.page';
+import { toBase64 } from '../base64';
 
 export type WorkerKind = 'real' | 'missingScript' | 'answersNull' | 'refusedByPlatform';
 

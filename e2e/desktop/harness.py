@@ -69,6 +69,11 @@ class AppEnvironment:
                               **extra)
         (self.home / 'run').mkdir(mode=0o700)
 
+    def xdotool(self, *args: str) -> list[str]:
+        """Runs xdotool on this environment's display; returns the words it printed."""
+        return subprocess.run(['xdotool', *args], env=self.variables, capture_output=True, text=True, check=True,
+                              timeout=60).stdout.split()
+
     def remove(self):
         shutil.rmtree(self.home, ignore_errors=True)
 

@@ -26,14 +26,10 @@ class ShellPage:
     def __init__(self, service: WebDriverService, environment: AppEnvironment):
         self.session = service.launch_app(TEST_PAGES_APP)
         self.environment = environment
-        self.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')
+        self.environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')
 
     def close(self):
         self.session.delete()
-
-    def xdotool(self, *args) -> list[str]:
-        return subprocess.run(['xdotool', *args], env=self.environment.variables, capture_output=True, text=True,
-                              check=True, timeout=60).stdout.split()
 
     def invoke(self, command: str, payload_js: str, headers: dict | None = None, *args):
         """Sends one command; returns {'value': reply} or {'error': rejection text}."""
@@ -71,28 +67,28 @@ class ShellPage:
         before = self.visible_windows()
         self.session.execute(opening_script, *args)
         dialog = wait_until(lambda: self.new_window(before), 'the save dialog')
-        self.xdotool('windowfocus', '--sync', dialog)
+        self.environment.xdotool('windowfocus', '--sync', dialog)
         if answer is None:
-            self.xdotool('key', '--clearmodifiers', 'Escape')
+            self.environment.xdotool('key', '--clearmodifiers', 'Escape')
         else:
             if answer:
-                self.xdotool('key', '--clearmodifiers', 'ctrl+a')
-                self.xdotool('type', '--clearmodifiers', '--delay', '5', answer)
+                self.environment.xdotool('key', '--clearmodifiers', 'ctrl+a')
+                self.environment.xdotool('type', '--clearmodifiers', '--delay', '5', answer)
             elif folder_before_suggestion:
-                self.xdotool('key', '--clearmodifiers', 'Home')
-                self.xdotool('type', '--clearmodifiers', '--delay', '5', folder_before_suggestion.rstrip('/') + '/')
+                self.environment.xdotool('key', '--clearmodifiers', 'Home')
+                self.environment.xdotool('type', '--clearmodifiers', '--delay', '5', folder_before_suggestion.rstrip('/') + '/')
             before = self.visible_windows()
-            self.xdotool('key', '--clearmodifiers', 'Return')
+            self.environment.xdotool('key', '--clearmodifiers', 'Return')
             if confirm_replace:
                 # GTK asks before replacing an existing file; its default answer is to replace.
                 question = wait_until(lambda: self.new_window(before), 'the replace question')
-                self.xdotool('windowfocus', '--sync', question)
-                self.xdotool('key', '--clearmodifiers', 'Return')
+                self.environment.xdotool('windowfocus', '--sync', question)
+                self.environment.xdotool('key', '--clearmodifiers', 'Return')
         return self.session.execute_async('return await window.pendingSave;')
 
     def visible_windows(self) -> set[str]:
         try:
-            return set(self.xdotool('search', '--onlyvisible', '--name', ''))
+            return set(self.environment.xdotool('search', '--onlyvisible', '--name', ''))
         except subprocess.CalledProcessError:  # xdotool reports finding nothing as a failure
             return set()
 
@@ -103,7 +99,7 @@ class ShellPage:
 
     def has_size(self, window: str) -> bool:
         try:
-            geometry = dict(line.split('=') for line in self.xdotool('getwindowgeometry', '--shell', window))
+            geometry = dict(line.split('=') for line in self.environment.xdotool('getwindowgeometry', '--shell', window))
         except subprocess.CalledProcessError:  # gone again since it was listed
             return False
         return int(geometry['WIDTH']) > 1 and int(geometry['HEIGHT']) > 1

@@ -114,7 +114,7 @@ class DragSource:
         self.reader = threading.Thread(target=lambda: [self.pending.put(line.strip()) for line in self.process.stdout],
                                        daemon=True)
         self.reader.start()
-        xdotool(self.environment, 'search', '--sync', '--onlyvisible', '--name', '^tessmora-drag-source$')
+        self.environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^tessmora-drag-source$')
         return self
 
     def __exit__(self, *exc):
@@ -127,11 +127,6 @@ class DragSource:
         while not self.pending.empty():
             self.lines.append(self.pending.get())
         return line in self.lines
-
-
-def xdotool(environment: AppEnvironment, *args):
-    return subprocess.run(['xdotool', *args], env=environment.variables, capture_output=True, text=True,
-                          check=True, timeout=60).stdout.split()
 
 
 def sha256(path: Path) -> str:
@@ -158,7 +153,7 @@ class FileDrop(DesktopTestCase):
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def tearDown(self):
-        xdotool(self.environment, 'mouseup', '1')
+        self.environment.xdotool('mouseup', '1')
 
     def record(self, accept_only_on_zone: bool = False):
         self.session.execute(RECORD, accept_only_on_zone)
@@ -171,14 +166,14 @@ class FileDrop(DesktopTestCase):
         """Presses on the drag source and moves the pointer in steps to (x, y) of the page, which the main window
         shows at the screen's origin; returns once the page has seen the drag over that point."""
         start_x, start_y = SOURCE_PLACE[0] + 60, SOURCE_PLACE[1] + 60
-        xdotool(self.environment, 'mousemove', '--sync', str(start_x), str(start_y))
-        xdotool(self.environment, 'mousedown', '1')
+        self.environment.xdotool('mousemove', '--sync', str(start_x), str(start_y))
+        self.environment.xdotool('mousedown', '1')
         # The drag starts once the pointer has moved past GTK's threshold; only later moves reach the page.
-        xdotool(self.environment, 'mousemove', '--sync', str(start_x - 20), str(start_y - 20))
+        self.environment.xdotool('mousemove', '--sync', str(start_x - 20), str(start_y - 20))
         wait_until(lambda: source.reported('drag-begin'), 'the drag to begin')
         steps = 12
         for step in range(1, steps):
-            xdotool(self.environment, 'mousemove', str(start_x + (x - start_x) * step // steps),
+            self.environment.xdotool('mousemove', str(start_x + (x - start_x) * step // steps),
                     str(start_y + (y - start_y) * step // steps))
         self.move_until(x, y, lambda: self.seen_dragover_at(x, y), f'a dragover at {x},{y}', source)
 
@@ -189,7 +184,7 @@ class FileDrop(DesktopTestCase):
         """Moves the pointer to (x, y) and waits for `condition`. A GTK drag source sends no position while it
         waits for the answer to the previous one and drops the pointer moves meanwhile; a real hand keeps moving,
         so now and then the pointer twitches by one pixel and comes back, until the condition holds."""
-        xdotool(self.environment, 'mousemove', str(x), str(y))
+        self.environment.xdotool('mousemove', str(x), str(y))
         polls = 0
 
         def reached():
@@ -198,7 +193,7 @@ class FileDrop(DesktopTestCase):
             if condition():
                 return True
             if polls % 10 == 0:
-                xdotool(self.environment, 'mousemove', str(x + 1), str(y), 'mousemove', str(x), str(y))
+                self.environment.xdotool('mousemove', str(x + 1), str(y), 'mousemove', str(x), str(y))
             return False
 
         try:
@@ -209,7 +204,7 @@ class FileDrop(DesktopTestCase):
             raise AssertionError(f'timed out waiting for {what}; the page saw {seen}, the source said {source.lines}')
 
     def release(self, source: DragSource):
-        xdotool(self.environment, 'mouseup', '1')
+        self.environment.xdotool('mouseup', '1')
         wait_until(lambda: source.reported('drag-end'), 'the drag to end')
 
     def test_dropped_files_arrive_as_files_with_name_size_type_time_and_bytes(self):

@@ -48,14 +48,10 @@ return {
 class MainWindowAndPage(DesktopTestCase):
     """One launch of the shell, looked at from the outside (X window) and from the page."""
 
-    def xdotool(self, *args):
-        return subprocess.run(['xdotool', *args], env=self.environment.variables, capture_output=True, text=True,
-                              check=True, timeout=60).stdout.split()
-
     def test_window_opens_at_1120_by_810_titled_tessmora(self):
-        windows = self.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')
+        windows = self.environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')
         self.assertEqual(len(windows), 1)
-        geometry = self.xdotool('getwindowgeometry', '--shell', windows[0])
+        geometry = self.environment.xdotool('getwindowgeometry', '--shell', windows[0])
         self.assertIn('WIDTH=1120', geometry)
         self.assertIn('HEIGHT=810', geometry)
         self.assertEqual(self.session.execute('return [innerWidth, innerHeight]'), [1120, 810])
@@ -201,9 +197,8 @@ class ProcessStartAndEnd(unittest.TestCase):
             try:
                 with WebDriverService(environment) as service:
                     session = service.launch_app()
-                    search = ['xdotool', 'search', '--sync', '--onlyvisible', '--name', '^Tessmora$', 'getwindowpid']
-                    pid = int(subprocess.run(search, env=environment.variables, capture_output=True, text=True,
-                                             check=True, timeout=60).stdout.split()[0])
+                    pid = int(environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$',
+                                                  'getwindowpid')[0])
                     self.assertFalse(process_ended(pid))
                     session.delete()
                     wait_until(lambda: process_ended(pid), 'the shell to end with its session')
@@ -230,14 +225,10 @@ class ProcessStartAndEnd(unittest.TestCase):
                     app = subprocess.Popen([str(APP)], env=environment.variables, stdout=subprocess.PIPE,
                                            stderr=subprocess.PIPE, text=True)
                     try:
-                        xdotool = ['xdotool', 'search', '--sync', '--onlyvisible', '--name', '^Tessmora$']
-                        window = subprocess.run(xdotool, env=environment.variables, capture_output=True, text=True,
-                                                check=True, timeout=60).stdout.split()[0]
+                        window = environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')[0]
                         # Keys reach the window once it has the focus and its page is up.
-                        subprocess.run(['xdotool', 'windowfocus', '--sync', window], env=environment.variables,
-                                       check=True, timeout=60)
-                        subprocess.run(['xdotool', 'key', '--clearmodifiers', keys], env=environment.variables,
-                                       check=True, timeout=60)
+                        environment.xdotool('windowfocus', '--sync', window)
+                        environment.xdotool('key', '--clearmodifiers', keys)
                         stdout, stderr = app.communicate(timeout=60)
                     finally:
                         if app.poll() is None:

@@ -12,10 +12,6 @@ struct ChecksumDeleter {
     void operator()(GChecksum* checksum) const { g_checksum_free(checksum); }
 };
 
-struct GFreeDeleter {
-    void operator()(gchar* text) const { g_free(text); }
-};
-
 }  // namespace
 
 std::string sha256Source(std::span<const std::uint8_t> bytes) {
@@ -24,7 +20,7 @@ std::string sha256Source(std::span<const std::uint8_t> bytes) {
     std::array<guint8, 32> digest{};
     gsize length = digest.size();
     g_checksum_get_digest(checksum.get(), digest.data(), &length);
-    const std::unique_ptr<gchar, GFreeDeleter> base64(g_base64_encode(digest.data(), length));
+    const std::unique_ptr<gchar, decltype(&g_free)> base64(g_base64_encode(digest.data(), length), g_free);
     return "'sha256-" + std::string(base64.get()) + "'";
 }
 

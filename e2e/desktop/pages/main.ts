@@ -6,6 +6,7 @@ import { saveFile } from '../../../export/save-file';
 import { buildZipArchive } from '../../../export/zip-builder';
 import { convertImage, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
+import { fromBase64, toBase64 } from '../../base64';
 
 export interface ConversionRequest {
   // The source file's bytes, Base64-encoded so they fit into a WebDriver script argument.
@@ -87,19 +88,6 @@ function observe(): { finish(): Observed } {
       return observed;
     },
   };
-}
-
-function fromBase64(text: string): Uint8Array<ArrayBuffer> {
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
-
-function toBase64(bytes: Uint8Array): string {
-  let text = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(text);
 }
 
 // The native services' page side as the studio loads it on its first save: two modules fetched on demand. The
