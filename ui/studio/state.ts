@@ -1,0 +1,103 @@
+import type { ConversionResult } from '../../pipeline/convert';
+import type { ImageFormat } from '../../pipeline/formats';
+import type { ImportedImage } from '../../pipeline/imported-image';
+import { BATCH_BYTE_BUDGET, MAX_SIDE } from '../../pipeline/limits';
+import type { Catalog } from '../i18n/catalog';
+import { catalogFor } from '../i18n/catalogs';
+import type { DeferredText } from '../i18n/deferred-text';
+import type { Language } from '../i18n/language';
+
+// The studio's model: what the screen shows, and the values derived from it.
+
+export const QUEUE_CAPACITY = 24;
+export const QUEUE_BYTE_BUDGET = BATCH_BYTE_BUDGET;
+export const ERROR_LINES_SHOWN = 4;
+export const ARCHIVE_NAME = 'tessmora-images.zip';
+
+export type OperationKind = 'import' | 'convert' | 'save';
+
+// One imported image. It keeps its file (not a copy of the bytes) and its thumbnail; a result keeps its encoded
+// blob. Never both `result` and `error`.
+export interface QueueItem extends ImportedImage {
+  readonly id: number;
+  readonly result?: ConversionResult;
+  readonly error?: DeferredText;
+}
+
+export interface StatusNotice {
+  readonly tone: 'info' | 'error';
+  readonly text: DeferredText;
+}
+
+export interface StudioState {
+  readonly language: Language;
+  readonly items: readonly QueueItem[];
+  readonly format: ImageFormat;
+  readonly quality: number;
+  readonly resize: boolean;
+  // The maximum-edge field exactly as typed.
+  readonly maxEdgeText: string;
+  // The running operation, for display; the guard itself is kept beside the state.
+  readonly busy: OperationKind | null;
+  readonly notice: StatusNotice | null;
+  readonly progress: StatusNotice | null;
+  readonly dragging: boolean;
+  readonly selectedId: number | null;
+  readonly previewOpen: boolean;
+}
+
+// One changed output setting, as the format radios, the quality slider, the resize switch and the edge field
+// report it.
+export type SettingChange =
+  | { readonly format: ImageFormat }
+  | { readonly quality: number }
+  | { readonly resize: boolean }
+  | { readonly maxEdgeText: string };
+
+export function initialStudioState(language: Language): StudioState {
+  return {
+    language,
+    items: [],
+    format: 'webp',
+    quality: 82,
+    resize: false,
+    maxEdgeText: '1920',
+    busy: null,
+    notice: null,
+    progress: null,
+    dragging: false,
+    selectedId: null,
+    previewOpen: false,
+  };
+}
+
+export interface DerivedState {
+  readonly catalog: Catalog;
+  // The chosen item, or the first one when nothing (or a removed item) was chosen; null for an empty queue.
+  readonly selectedItem: QueueItem | null;
+  // A progress notice hides the last outcome until the operation ends.
+  readonly shownNotice: StatusNotice | null;
+  readonly maxEdgeValue: number;
+  readonly edgeInvalid: boolean;
+  readonly results: readonly ConversionResult[];
+  readonly totalInputBytes: number;
+}
+
+// The number input yields an empty text or a valid decimal number (fractions and exponents included); an empty
+// text reads as 0.
+export function readMaxEdge(text: string): number {
+  return text.trim() === '' ? 0 : Number(text);
+}
+
+export function derive(state: StudioState): DerivedState {
+  const maxEdgeValue = readMaxEdge(state.maxEdgeText);
+  return {
+    catalog: catalogFor(state.language),
+    selectedItem: state.items.find((item) => item.id === state.selectedId) ?? state.items[0] ?? null,
+    shownNotice: state.progress ?? state.notice,
+    maxEdgeValue,
+    edgeInvalid: state.resize && !(Number.isInteger(maxEdgeValue) && maxEdgeValue >= 1 && maxEdgeValue <= MAX_SIDE),
+    results: state.items.flatMap((item) => (item.result ? [item.result] : [])),
+    totalInputBytes: state.items.reduce((sum, item) => sum + item.file.size, 0),
+  };
+}
