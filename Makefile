@@ -6,7 +6,7 @@ NPX := npx --no-install
 FRONTEND_SOURCES := $(shell find pipeline export ui web -type f -not -name '*.test.*' 2>/dev/null) \
 	vite.config.ts tsconfig.json package-lock.json
 
-.PHONY: deps run test test-typecheck test-unit test-browser test-webp bench clean desktop-shell test-shell test-desktop
+.PHONY: deps run serve test test-typecheck test-unit test-browser test-webp bench clean desktop-shell test-shell test-desktop
 
 deps: $(STAMPS)/debian $(STAMPS)/npm
 
@@ -63,10 +63,16 @@ test-desktop: desktop-test-shell
 run: deps desktop-shell
 	./build/tessmora
 
+# The web app: dist/ published on this machine with Vite's static server, for a browser to open and install.
+serve: deps dist/index.html
+	$(NPX) vite preview --host 127.0.0.1 --port 4173 --strictPort
+
 test: deps dist/index.html test-typecheck test-unit test-browser test-webp test-shell test-desktop
 
+# The offline cache script runs in a service worker and is checked against that global scope on its own.
 test-typecheck: $(STAMPS)/npm
 	$(NPX) tsc --noEmit -p .
+	$(NPX) tsc --noEmit -p web/offline-cache
 
 test-unit: $(STAMPS)/npm
 	$(NPX) vitest run --project unit

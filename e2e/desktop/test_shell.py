@@ -107,6 +107,26 @@ class MainWindowAndPage(DesktopTestCase):
         wait_until(lambda: self.session.execute('return document.readyState') == 'complete', 'the page to load')
         self.assertIs(self.session.execute('return window.__TESSMORA_DESKTOP__'), True)
 
+    def test_the_interface_registers_no_offline_cache_script_and_warns_of_nothing(self):
+        # Service workers exist here but cannot serve the app scheme; only the desktop flag keeps the interface
+        # from trying. Its bundle runs again under a query (a module of its own) with register and console.warn
+        # watched: a registration would be asked for while the module runs, its warning before the import settles.
+        self.addCleanup(self.return_to_the_studio)
+        page = dist_files()['/index.html']
+        bundle = linked_key(page, r'<script type="module"[^>]* src="\./(assets/[^"]+\.js)"')
+        calls = self.session.execute_async("""
+            const calls = { registered: [], warned: [] };
+            navigator.serviceWorker.register = (...args) => {
+              calls.registered.push(String(args[0]));
+              return Promise.reject(new TypeError('watched'));
+            };
+            console.warn = (...args) => calls.warned.push(args.map(String).join(' '));
+            await import(args[0] + '?again');
+            return { ...calls, available: 'serviceWorker' in navigator,
+                     registrations: (await navigator.serviceWorker.getRegistrations()).length };
+        """, bundle)
+        self.assertEqual(calls, {'registered': [], 'warned': [], 'available': True, 'registrations': 0})
+
     def test_requests_are_answered_as_the_server_promises(self):
         files = dist_files()
         page = files['/index.html']
