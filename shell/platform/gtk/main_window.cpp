@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "platform/gtk/about_dialog.h"
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/ipc_scheme.h"
+#include "platform/gtk/window_icon.h"
 
 namespace tessmora::platform::gtk {
 namespace {
@@ -67,6 +69,7 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!window) return std::unexpected("the main window could not be created");
     gtk_window_set_title(GTK_WINDOW(window), std::string(windowSpec.title).c_str());
+    gtk_window_set_icon(GTK_WINDOW(window), windowIcon(config).get());
     gtk_window_set_default_size(GTK_WINDOW(window), static_cast<gint>(windowSpec.initialSize.width),
                                 static_cast<gint>(windowSpec.initialSize.height));
     GdkGeometry limits{};
@@ -77,7 +80,7 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
     paintWindowBackground(window, windowSpec.background);
     addShortcuts(window);
 
-    const GObjectPtr<WebKitUserContentManager> scripts(startScriptManager(pageStartScript, config.appOrigin()));
+    const GObjectPtr<WebKitUserContentManager> scripts(startScriptManager(pageStartScript, config.pageOrigin()));
     const GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), config.developerTools);
     // WebKitGTK binds no zoom keys itself and nothing here adds any, which keeps zoom shortcuts off. Files dropped
@@ -93,6 +96,7 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
         return std::unexpected("the web view could not be created");
     }
     setWindowLabel(view, windowSpec.label);
+    offerAboutDialog(view, config);
     const GdkRGBA background = toGdk(windowSpec.background);
     webkit_web_view_set_background_color(view, &background);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
