@@ -30,8 +30,8 @@ FILES = {
 }
 
 
-def run(*command: str, **options) -> subprocess.CompletedProcess:
-    return subprocess.run(command, capture_output=True, text=True, timeout=600, **options)
+def run(*command: str, text: bool = True, **options) -> subprocess.CompletedProcess:
+    return subprocess.run(command, capture_output=True, text=text, timeout=600, **options)
 
 
 def package_files() -> set[str]:
