@@ -113,19 +113,28 @@ describe('the offline web app in Chromium', () => {
     return { ...server, site };
   }
 
-  afterEach(async () => {
-    await session?.close();
+  async function stopServer(): Promise<void> {
     await server?.stop();
     server = undefined;
+  }
+
+  // Publishes dist/ in a sub-folder and installs the app from there.
+  async function installInSubFolder(): Promise<{ page: Page; scope: string }> {
+    session = await launchChromium();
+    const published = await publish({ 'apps/tessmora': DIST });
+    const scope = `${published.origin}/apps/tessmora/`;
+    await install(session.page, scope);
+    return { page: session.page, scope };
+  }
+
+  afterEach(async () => {
+    await session?.close();
+    await stopServer();
     await Promise.all(folders.splice(0).map((folder) => rm(folder, { recursive: true, force: true })));
   });
 
   it('keeps every built file under its scope once installed, and starts with the server stopped', async () => {
-    session = await launchChromium();
-    const { page } = session;
-    const published = await publish({ 'apps/tessmora': DIST });
-    const scope = `${published.origin}/apps/tessmora/`;
-    await install(page, scope);
+    const { page, scope } = await installInSubFolder();
 
     const contents = await cacheContents(page);
     const [name, ...others] = Object.keys(contents);
@@ -134,15 +143,14 @@ describe('the offline web app in Chromium', () => {
     const expected = (await filesIn(DIST)).filter((file) => file !== 'sw.js').map((file) => scope + file);
     const cached = contents[name ?? ''] ?? [];
     expect(cached.toSorted()).toEqual(expected.toSorted());
-    const page0 = await readFile(join(DIST, 'index.html'), 'utf8');
-    const bundle = /<script type="module" crossorigin src="\.\/([^"]+)"/.exec(page0)?.[1];
+    const pageDocument = await readFile(join(DIST, 'index.html'), 'utf8');
+    const bundle = /<script type="module" crossorigin src="\.\/([^"]+)"/.exec(pageDocument)?.[1];
     expect(cached[0]).toBe(scope + bundle);
     expect(cached.slice(-4)).toEqual(
       ['index.html', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png'].map((file) => scope + file),
     );
 
-    await published.stop();
-    server = undefined;
+    await stopServer();
     expect(await outcome(page, `fetch('./not-published.txt')`)).toBe('failed');
     await page.goto(scope);
     expect(await studioShown(page)).toBe(true);
@@ -150,15 +158,10 @@ describe('the offline web app in Chromium', () => {
   });
 
   it('with the server stopped, answers only what the cache is for', async () => {
-    session = await launchChromium();
-    const { page } = session;
-    const published = await publish({ 'apps/tessmora': DIST });
-    const scope = `${published.origin}/apps/tessmora/`;
-    await install(page, scope);
+    const { page, scope } = await installInSubFolder();
     const style = await page.evaluate(`document.querySelector('link[rel=stylesheet]').href`);
     const otherOrigin = scope.replace('127.0.0.1', 'localhost');
-    await published.stop();
-    server = undefined;
+    await stopServer();
 
     const navigations: [string, string, boolean][] = [
       ['the scope with a query', `${scope}?lang=de`, true],
