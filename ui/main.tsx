@@ -1,6 +1,5 @@
 import { render } from 'preact';
 import { isDesktopShell } from '../export/desktop-services';
-import { registerOfflineCache } from '../web/offline-cache/register';
 import './style/base.css';
 
 // Read once, as the interface starts: the shell sets the flag before any page script runs.
@@ -17,4 +16,3 @@ function Studio() {
 
 const root = document.getElementById('root');
 if (root) render(<Studio />, root);
-registerOfflineCache();

@@ -46,11 +46,18 @@ void addShortcuts(GtkWidget* window) {
     g_object_unref(shortcuts);  // the window keeps it
 }
 
-// The start script carries the launch's IPC key, so only pages of the app origin get it: a page from anywhere
+// WebKit's URL patterns name no port, so the development server's origin is matched by scheme and host alone;
+// the permission check still compares each command's whole origin.
+std::string urlPatternOf(const std::string& origin) {
+    const std::size_t hostStart = origin.find("://") + 3;
+    return origin.substr(0, origin.find(':', hostStart)) + "/*";
+}
+
+// The start script carries the launch's IPC key, so only pages of the page origin get it: a page from anywhere
 // else has neither the bridge nor the desktop flag.
-WebKitUserContentManager* startScriptManager(const std::string& pageStartScript, const std::string& appOrigin) {
+WebKitUserContentManager* startScriptManager(const std::string& pageStartScript, const std::string& pageOrigin) {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
-    const std::string appPages = appOrigin + "/*";
+    const std::string appPages = urlPatternOf(pageOrigin);
     const char* allowList[] = {appPages.c_str(), nullptr};
     WebKitUserScript* script = webkit_user_script_new(pageStartScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);
