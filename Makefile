@@ -50,7 +50,7 @@ desktop-shell: build/shell/CMakeCache.txt dist/index.html
 # build/tessmora-test-pages, the WebDriver build that embeds it. It builds after desktop-shell because both use
 # the one CMake tree, which two builds at once would corrupt.
 .PHONY: desktop-test-shell
-DESKTOP_TEST_PAGES_SOURCES := $(shell find e2e/desktop/pages -type f 2>/dev/null)
+DESKTOP_TEST_PAGES_SOURCES := $(shell find e2e/desktop/pages -type f 2>/dev/null) bench/studio-batch.ts bench/stages.ts
 
 build/desktop-test-pages/index.html: $(FRONTEND_SOURCES) $(DESKTOP_TEST_PAGES_SOURCES) $(WEBP_MODULE) $(STAMPS)/npm
 	$(NPX) vite build e2e/desktop/pages --config vite.config.ts --outDir $(CURDIR)/build/desktop-test-pages \
@@ -113,10 +113,21 @@ test-desktop: desktop-shell
 test-package: deps package
 	/usr/bin/python3 -m unittest discover -s e2e/package -p 'test_*.py'
 
-bench: deps desktop-test-shell
+# 24 real photos of 8 MP and more from Debian's wallpaper packages: the batch of the benchmarks.
+$(STAMPS)/stress-photos: scripts/fetch-stress-photos.sh | $(STAMPS)/debian
+	bash scripts/fetch-stress-photos.sh build/stress-photos
+	@mkdir -p $(STAMPS) && touch $@
+
+# The same photos enlarged to just under 32 MP, for the memory benchmark.
+build/bench-large-photos/photos.txt: bench/make-large-photos.sh $(STAMPS)/stress-photos
+	bash bench/make-large-photos.sh build/stress-photos build/bench-large-photos
+
+bench: deps desktop-test-shell $(STAMPS)/stress-photos build/bench-large-photos/photos.txt
 	node scripts/run-ts.mjs bench/header-reader.ts
 	node scripts/run-ts.mjs bench/zip-writer.ts
 	node scripts/run-ts.mjs bench/webp-encode.ts
+	node scripts/run-ts.mjs bench/batch.ts chromium
+	node scripts/run-ts.mjs bench/batch.ts shell
 	/usr/bin/python3 bench/shell-launch.py
 	/usr/bin/python3 bench/shell-write.py
 

@@ -6,6 +6,7 @@ import { saveFile } from '../../../export/save-file';
 import { buildZipArchive } from '../../../export/zip-builder';
 import { convertImage, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
+import * as studioBatch from '../../../bench/studio-batch';
 import { fromBase64, toBase64 } from '../../base64';
 
 export interface ConversionRequest {
@@ -91,5 +92,6 @@ function observe(): { finish(): Observed } {
 }
 
 // The native services' page side as the studio loads it on its first save: two modules fetched on demand. The
-// archive builder and the save flow are the ones the studio calls.
-Object.assign(window, { convertInShell, loadDesktopServices, buildZipArchive, saveFile });
+// archive builder and the save flow are the ones the studio calls. The benchmarks drive the studio's controller
+// through `studioBatch`.
+Object.assign(window, { convertInShell, loadDesktopServices, buildZipArchive, saveFile, studioBatch });
