@@ -73,15 +73,19 @@ export async function dropFiles(
         const bytes = Uint8Array.from(atob(file.bytes), (character) => character.charCodeAt(0));
         transfer.items.add(new File([bytes], file.name, { type: file.type }));
       }
+      // A constructed DataTransfer ignores drop effects outside a real drag, so the effect the page sets is kept
+      // here, as the desktop shell's drop bridge does.
+      let dropEffect = 'none';
+      Object.defineProperty(transfer, 'dropEffect', { get: () => dropEffect, set: (value: string) => (dropEffect = value) });
       const fire = (type: string) => {
         const event = new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer });
         target.dispatchEvent(event);
         return event.defaultPrevented;
       };
       const prevented = [fire('dragenter'), fire('dragover')];
-      const dropEffect = transfer.dropEffect;
+      const chosenEffect = dropEffect;
       prevented.push(fire('drop'));
-      return { prevented, dropEffect };
+      return { prevented, dropEffect: chosenEffect };
     },
     { payload, selector },
   );
