@@ -23,8 +23,8 @@ SAVE_OPTIONS = {'defaultPath': 'tessmora-images.zip', 'filters': [{'name': 'ZIP'
 class ShellPage:
     """One launch of the shell: sends commands from its page and answers its save dialogs."""
 
-    def __init__(self, service: WebDriverService, environment: AppEnvironment):
-        self.session = service.launch_app(TEST_PAGES_APP)
+    def __init__(self, service: WebDriverService, environment: AppEnvironment, binary: Path = TEST_PAGES_APP):
+        self.session = service.launch_app(binary)
         self.environment = environment
         self.environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')
 

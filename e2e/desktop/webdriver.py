@@ -67,5 +67,14 @@ class Session:
             raise WebDriverError(value['__error'])
         return value
 
+    def find(self, css: str) -> str:
+        """The WebDriver id of the first element that matches `css`."""
+        found = self.call('POST', '/element', {'using': 'css selector', 'value': css})
+        return found['element-6066-11e4-a52f-4f4d5a7e8f4b']
+
+    def send_keys(self, element: str, text: str) -> None:
+        """Types into an element; for a file input, `text` holds the paths to choose, one a line."""
+        self.call('POST', f'/element/{element}/value', {'text': text})
+
     def delete(self) -> None:
         self.call('DELETE', '')
