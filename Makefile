@@ -6,7 +6,8 @@ NPX := npx --no-install
 FRONTEND_SOURCES := $(shell find pipeline export ui web -type f -not -name '*.test.*' 2>/dev/null) \
 	vite.config.ts tsconfig.json package-lock.json
 
-.PHONY: deps run test test-typecheck test-unit test-browser test-webp bench clean desktop-shell test-shell test-desktop
+.PHONY: deps run test test-typecheck test-unit test-browser test-webp bench clean desktop-shell test-shell test-desktop \
+	mutation
 
 deps: $(STAMPS)/debian $(STAMPS)/npm
 
@@ -89,6 +90,11 @@ bench: deps desktop-test-shell
 	node scripts/run-ts.mjs bench/webp-encode.ts
 	/usr/bin/python3 bench/shell-launch.py
 	/usr/bin/python3 bench/shell-write.py
+
+# Mutation testing of the logic modules (Stryker over the unit tests): each line is broken on purpose, and a
+# test must go red. Not part of `make test`: it runs for a long while.
+mutation: $(STAMPS)/npm
+	$(NPX) stryker run
 
 clean:
 	rm -rf build dist

@@ -41,7 +41,7 @@ function unpackedRoot(): string {
   return root;
 }
 
-// Where a photo of the package lies, relative to its backgrounds folder (for example 'nature/Dune.jpg').
+// Where a photo of the package lies, for tests that hand the file itself to the studio.
 export function photoPath(relativePath: string): string {
   return join(unpackedRoot(), 'usr/share/backgrounds/mate', relativePath);
 }
