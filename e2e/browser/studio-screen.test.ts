@@ -29,9 +29,20 @@ let page: Page;
 let folder: string;
 let notes: string;
 
+// Keeps count of the page's object URLs that are made and not yet released.
+const TRACK_OBJECT_URLS = `
+  const live = new Set();
+  const create = URL.createObjectURL.bind(URL);
+  const revoke = URL.revokeObjectURL.bind(URL);
+  URL.createObjectURL = (object) => { const url = create(object); live.add(url); return url; };
+  URL.revokeObjectURL = (url) => { live.delete(url); revoke(url); };
+  window.liveObjectUrls = live;
+`;
+
 beforeAll(async () => {
   studio = await startStudioSession();
   page = studio.page;
+  await page.addInitScript(TRACK_OBJECT_URLS);
   folder = mkdtempSync(join(tmpdir(), 'tessmora-studio-'));
   notes = join(folder, 'notes.txt');
   writeFileSync(notes, 'not an image at all\n');
@@ -168,6 +179,7 @@ describe('converting', () => {
       await page.locator('#edge').fill(edge);
     }
     await convert(1);
+    expect(await page.getByRole('button', { name: 'Download ZIP' }).count()).toBe(0);
     const resultLine = await page.locator('.file-result').innerText();
     expect(resultLine).toMatch(new RegExp(`^${label} · ${width} × ${height} · [\\d.,]+ (B|KiB|MiB)$`));
     const download = await downloadFrom(page, () => page.getByRole('button', { name: `Download ${name}` }).click());
@@ -369,5 +381,46 @@ describe('saving as downloads', () => {
       archive,
     ]).toString();
     expect(listed.trim()).toBe('FreshFlower-tessmora.webp Arc-Colors-Transparent-Wallpaper-tessmora.webp');
+  });
+});
+
+describe('image views', () => {
+  // Every live object URL is shown by exactly one image, and every image of the studio shows its own.
+  async function urls(): Promise<{ live: number; shown: number; unshown: string[]; shared: number }> {
+    return page.evaluate(() => {
+      const live = Array.from((window as unknown as { liveObjectUrls: Set<string> }).liveObjectUrls);
+      const shown = Array.from(document.images, (image) => image.getAttribute('src') ?? '').filter((src) => src.startsWith('blob:'));
+      return {
+        live: live.length,
+        shown: shown.length,
+        unshown: live.filter((url) => !shown.includes(url)),
+        shared: shown.length - new Set(shown).size,
+      };
+    });
+  }
+
+  const settled = async (live: number) => {
+    await page.waitForFunction((count) => (window as unknown as { liveObjectUrls: Set<string> }).liveObjectUrls.size === count, live);
+    expect(await urls()).toEqual({ live, shown: live, unshown: [], shared: 0 });
+  };
+
+  it('hold one object URL each, released when their bytes change or they go away', async () => {
+    await chooseFiles(page, [FLOWER, MEADOW]);
+    await page.getByText('2 images added.').waitFor();
+    await settled(3); // two thumbnails and the original in the workspace preview
+    await convert(2);
+    await settled(4); // and the result layer
+    await page.getByRole('button', { name: 'Expand preview' }).click();
+    await settled(6); // the dialog's original and result have URLs of their own
+    await page.keyboard.press('Escape');
+    await settled(4);
+    await chooseFormat('PNG'); // the results go
+    await settled(3);
+    await page.getByRole('button', { name: 'Preview GreenMeadow.jpg' }).click();
+    await settled(3); // the preview of the other item replaces the first one's
+    await page.getByRole('button', { name: 'Remove FreshFlower.jpg' }).click();
+    await settled(2);
+    await page.getByRole('button', { name: 'Clear all' }).click();
+    await settled(0);
   });
 });

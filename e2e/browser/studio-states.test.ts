@@ -43,6 +43,17 @@ async function look(page: Page, state: string, width: number): Promise<void> {
   expect(await axeViolations(page), `${state} at ${width} pixels`).toEqual([]);
 }
 
+// The spoken names of the buttons that show no text, as the browser's accessibility tree computes them.
+async function iconOnlyButtonNames(page: Page): Promise<string[]> {
+  const names: string[] = [];
+  for (const button of await page.locator('button:visible').all()) {
+    if ((await button.innerText()).trim() !== '') continue;
+    const role = await button.ariaSnapshot();
+    names.push(/^- button "(.*)"/.exec(role)?.[1] ?? `no name: ${role}`);
+  }
+  return names;
+}
+
 describe('the main states of the studio', () => {
   it.each(WIDTHS)('have no accessibility violations at %i pixels wide', async (width) => {
     await studio.open({ width, height: 810 });
@@ -54,10 +65,20 @@ describe('the main states of the studio', () => {
     await page.getByRole('button', { name: 'Convert 2 images' }).click();
     await page.getByText('Converted 2 of 2 images.').waitFor();
     await look(page, 'results', width);
+    expect(await iconOnlyButtonNames(page)).toEqual([
+      'Expand preview',
+      'Preview FreshFlower.jpg',
+      'Download FreshFlower-tessmora.webp',
+      'Remove FreshFlower.jpg',
+      'Preview Arc-Colors-Transparent-Wallpaper.png',
+      'Download Arc-Colors-Transparent-Wallpaper-tessmora.webp',
+      'Remove Arc-Colors-Transparent-Wallpaper.png',
+    ]);
 
     await page.getByRole('button', { name: 'Expand preview' }).click();
     await page.locator('dialog.preview[open]').waitFor();
     await look(page, 'dialog', width);
+    expect(await iconOnlyButtonNames(page)).toContain('Close preview');
     await page.keyboard.press('Escape');
     await page.locator('dialog.preview').waitFor({ state: 'detached' });
 

@@ -22,6 +22,7 @@ export function PreviewDialog({ item, catalog, onClose }: PreviewDialogProps) {
     const element = dialog.current;
     if (!element) return;
     element.showModal();
+    // Web views differ in what showModal focuses; the close button is where focus belongs.
     closeButton.current?.focus();
     return () => {
       if (element.open) element.close();
