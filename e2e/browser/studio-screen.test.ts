@@ -334,6 +334,25 @@ describe('comparing', () => {
   });
 });
 
+describe('keyboard focus on hidden inputs', () => {
+  const outline = (selector: string) => page.locator(selector).evaluate((element) => getComputedStyle(element).outlineStyle);
+
+  it('rings the card of a format option and the drawn switch', async () => {
+    expect(await outline('.format-option:has(input[value=webp]) .format-card')).toBe('none');
+    await page.locator('input[name=format][value=png]').focus();
+    await page.keyboard.press('ArrowRight');
+    expect(await page.locator('input[name=format]:checked').getAttribute('value')).toBe('webp');
+    expect(await outline('.format-option:has(input[value=webp]) .format-card')).toBe('solid');
+    expect(await outline('.format-option:has(input[value=png]) .format-card')).toBe('none');
+
+    expect(await outline('.switch-ui')).toBe('none');
+    await page.locator('input.switch').focus();
+    await page.keyboard.press('Space');
+    await page.locator('#edge').waitFor();
+    expect(await outline('.switch-ui')).toBe('solid');
+  });
+});
+
 describe('focus after removing', () => {
   beforeEach(async () => {
     await chooseFiles(page, [FLOWER, MEADOW, ARC]);

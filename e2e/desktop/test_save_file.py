@@ -8,7 +8,8 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from services_page import SavingTestCase, pattern_bytes
+from harness import TEST_PAGES, TEST_PAGES_APP
+from services_page import SavingTestCase, ShellPage, pattern_bytes
 
 ARCHIVE_NAME = 'tessmora-images.zip'
 
@@ -50,6 +51,12 @@ SAVE_ARCHIVE = """
 
 
 class SaveFileInShell(SavingTestCase):
+    # saveFile with names of the test's choosing, which the studio never suggests, needs the test front end.
+    @classmethod
+    def launch(cls):
+        cls.shell = ShellPage(cls.service, cls.environment, TEST_PAGES_APP, TEST_PAGES)
+        return cls.shell.session
+
     def setUp(self):
         super().setUp()
         built = self.shell.session.execute_async(BUILD_ARCHIVE, [[name, list(data)] for name, data in RESULTS])

@@ -11,6 +11,7 @@ from drag_source import DragHand, DragSource
 from harness import APP_ORIGIN, ROOT, WEBDRIVER_APP, wait_until
 from services_page import SavingTestCase, ShellPage
 
+# Fetched by `make test-desktop` (e2e/desktop/fetch-photos.ts).
 PHOTOS = ROOT / 'build' / 'test-photos' / 'root' / 'usr' / 'share' / 'backgrounds' / 'mate' / 'nature'
 FLOWER = PHOTOS / 'FreshFlower.jpg'  # 1600 × 1203
 MEADOW = PHOTOS / 'GreenMeadow.jpg'  # 1280 × 1024
@@ -38,12 +39,6 @@ def identify(path: Path) -> str:
 
 
 class StudioInTheShell(SavingTestCase):
-    @classmethod
-    def setUpClass(cls):
-        if not FLOWER.exists():
-            raise unittest.SkipTest('the test photos are fetched by the browser tests (make test-webp or test-browser)')
-        super().setUpClass()
-
     @classmethod
     def launch(cls):
         cls.shell = ShellPage(cls.service, cls.environment, WEBDRIVER_APP)

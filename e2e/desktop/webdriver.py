@@ -5,6 +5,10 @@ import urllib.error
 import urllib.request
 
 
+# The key under which W3C WebDriver hands out an element's id.
+ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf'
+
+
 class WebDriverError(Exception):
     pass
 
@@ -70,7 +74,7 @@ class Session:
     def find(self, css: str) -> str:
         """The WebDriver id of the first element that matches `css`."""
         found = self.call('POST', '/element', {'using': 'css selector', 'value': css})
-        return found['element-6066-11e4-a52f-4f4d5a7e8f4b']
+        return found[ELEMENT_KEY]
 
     def send_keys(self, element: str, text: str) -> None:
         """Types into an element; for a file input, `text` holds the paths to choose, one a line."""
