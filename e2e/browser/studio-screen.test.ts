@@ -142,7 +142,7 @@ describe('adding images', () => {
 
   it('ignores files dropped beside the drop zone, and keeps the browser from opening them', async () => {
     const outcome = await dropFiles(page, [fileFromDisk(FLOWER, 'image/jpeg')], '.hero');
-    expect(outcome.prevented).toEqual([false, true, true]);
+    expect(outcome).toEqual({ prevented: [false, true, true], dropEffect: 'none' });
     expect(await page.locator('.file-row').count()).toBe(0);
     expect(await noticeText(page)).toBe('');
   });
