@@ -39,7 +39,9 @@ async function axeViolations(page: Page): Promise<{ id: string; targets: string[
 async function look(page: Page, state: string, width: number): Promise<void> {
   // Wait for every image to have loaded, so the picture shows what a person would see.
   await page.waitForFunction(() => Array.from(document.images).every((image) => image.complete));
-  await page.screenshot({ path: resolve(SCREENSHOTS, `studio-${state}-${width}.png`), fullPage: true, animations: 'disabled' });
+  // A modal dialog belongs to the window, so its picture is of the window; the others show the whole page.
+  const fullPage = !(await page.locator('dialog[open]').count());
+  await page.screenshot({ path: resolve(SCREENSHOTS, `studio-${state}-${width}.png`), fullPage, animations: 'disabled' });
   expect(await axeViolations(page), `${state} at ${width} pixels`).toEqual([]);
 }
 
