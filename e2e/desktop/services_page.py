@@ -43,15 +43,13 @@ window.studioServices = async () => {
 
 
 class ShellPage:
-    """One launch of the shell: sends commands from its page and answers its save dialogs. `front_end` is the
-    folder that `binary` embeds."""
+    """One launch of the shell: sends commands from its page and answers its save dialogs."""
 
-    def __init__(self, service: WebDriverService, environment: AppEnvironment, binary: Path = WEBDRIVER_APP,
-                 front_end: Path = DIST):
-        self.session = service.launch_app(binary)
+    def __init__(self, service: WebDriverService, environment: AppEnvironment):
+        self.session = service.launch_app(WEBDRIVER_APP)
         self.environment = environment
         self.environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')
-        self.session.execute(LOAD_SERVICES, *service_modules(front_end))
+        self.session.execute(LOAD_SERVICES, *service_modules(DIST))
 
     def close(self):
         self.session.delete()

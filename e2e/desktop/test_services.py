@@ -40,6 +40,14 @@ class NativeServices(SavingTestCase):
         self.assertEqual(self.shell.write_file(str(target), 100), {'value': '<nothing>'})
         self.assertEqual(target.read_bytes(), pattern_bytes(100))
 
+    def test_a_failing_write_rejects_with_the_path_and_the_system_error(self):
+        # /proc takes no new files, even for root, who passes every permission check.
+        path = '/proc/tessmora-images.zip'
+        self.assertEqual(self.shell.save(path), {'value': path})
+        outcome = self.shell.write_file(path, 10)
+        self.assertTrue(outcome.get('error', '').startswith(f'cannot open {path}: '), outcome)
+        self.assertFalse(Path(path).exists())
+
     def test_cancelling_yields_null_and_writes_nothing(self):
         self.assertEqual(self.shell.save(None), {'value': None})
         self.assertEqual(list(self.folder.iterdir()), [])

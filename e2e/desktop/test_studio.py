@@ -2,7 +2,9 @@
 come in through the file input and by a drop from another application; results are saved through the real GTK
 save dialog, answered with xdotool, and checked on disk by real readers."""
 
+import shutil
 import subprocess
+import tempfile
 import unittest
 import zipfile
 from pathlib import Path
@@ -68,11 +70,18 @@ class StudioInTheShell(SavingTestCase):
             Array.from(document.querySelectorAll(selector)).find((element) => element.textContent.includes(text)).click();
         """, selector, text)
 
-    def save(self, selector: str, text: str = '', dismiss: bool = False) -> str:
+    def save(self, selector: str, text: str = '', dismiss: bool = False, path: str = '') -> str:
         """Presses a save button, answers the GTK save dialog (keeping the suggested name, in this test's folder,
-        or dismissing it) and returns the notice the save ends with."""
-        return self.shell.answer_save_dialog(PRESS_AND_AWAIT_SAVE, [selector, text], None if dismiss else '',
+        typing `path` instead, or dismissing it) and returns the notice the save ends with."""
+        return self.shell.answer_save_dialog(PRESS_AND_AWAIT_SAVE, [selector, text], None if dismiss else path,
                                              folder_before_suggestion=str(self.folder))
+
+    def add_and_convert(self, *paths: Path):
+        self.session.send_keys(self.session.find('.drop-zone input[type=file]'), '\n'.join(map(str, paths)))
+        self.wait_for_notice(f'{len(paths)} image{"s" if len(paths) > 1 else ""} added.')
+        self.press('.format-option', 'JPG')
+        self.press('.primary', 'Convert')
+        self.wait_for_notice(f'Converted {len(paths)} of {len(paths)} image{"s" if len(paths) > 1 else ""}.')
 
     def test_file_input_then_webp_through_the_worker_saved_through_the_dialog(self):
         notes = self.folder / 'notes.txt'
@@ -126,13 +135,33 @@ class StudioInTheShell(SavingTestCase):
         self.assertEqual(identify(self.folder / 'unpacked' / 'GreenMeadow-tessmora.jpg'), 'JPEG 1280 1024')
 
     def test_dismissing_the_save_dialog_leaves_no_notice_and_writes_nothing(self):
-        self.session.send_keys(self.session.find('.drop-zone input[type=file]'), str(MEADOW))
-        self.wait_for_notice('1 image added.')
-        self.press('.format-option', 'JPG')
-        self.press('.primary', 'Convert 1 image')
-        self.wait_for_notice('Converted 1 of 1 image.')
+        self.add_and_convert(MEADOW)
         self.assertEqual(self.save('.secondary', 'Download JPG', dismiss=True), '')
         self.assertEqual(list(self.folder.iterdir()), [])
+
+    def test_the_dialog_suggests_the_result_name_made_safe_and_that_name_lands(self):
+        sources = Path(tempfile.mkdtemp(prefix='tessmora-sources-'))
+        self.addCleanup(shutil.rmtree, sources, ignore_errors=True)
+        for source, saved in [('my:photo?.png', 'my_photo_-tessmora.jpg'), ('Büro Café 写真.png', 'Büro Café 写真-tessmora.jpg')]:
+            with self.subTest(source):
+                path = sources / source
+                subprocess.run([IMAGEMAGICK, '-size', '64x48', 'gradient:teal-orange', f'PNG:{path}'], check=True, timeout=60)
+                self.add_and_convert(path)
+                self.assertEqual(self.save('.download-button'), 'Image saved.')
+                self.assertEqual(list(self.folder.iterdir()), [self.folder / saved])
+                self.assertEqual(identify(self.folder / saved), 'JPEG 64 48')
+                (self.folder / saved).unlink()
+                self.press('.text-button', 'Clear all')
+
+    def test_a_failing_write_shows_the_save_error_and_keeps_the_results(self):
+        # Tests run as root, for whom permission bits forbid nothing, so the failure comes from the kernel: /proc
+        # takes no new files, whoever asks. The name matches nothing there, so the dialog's completion list stays
+        # closed and cannot swallow the Return that confirms.
+        self.add_and_convert(MEADOW)
+        self.assertEqual(self.save('.secondary', 'Download JPG', path='/proc/GreenMeadow-tessmora.jpg'),
+                         'The file could not be saved. Check the destination and try again.')
+        self.assertFalse(Path('/proc/GreenMeadow-tessmora.jpg').exists())
+        self.assertEqual(len(self.texts('.file-result')), 1)
 
 
 if __name__ == '__main__':
