@@ -1,11 +1,12 @@
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Download, Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { imagemagick } from '../../pipeline/testing/real-encoders';
 import { photoPath } from '../../pipeline/webp/testing/photos';
+import { DIST } from './harness/dist-server';
 import {
   chooseFiles,
   downloadFrom,
@@ -90,6 +91,24 @@ function identify(path: string, at: [number, number] = [0, 0]): { format: string
     .split(' ');
   return { format, width: Number(width), height: Number(height), pixel };
 }
+
+describe('the built studio', () => {
+  it('brings every file it uses into dist/assets, each content-tagged, and nothing else', () => {
+    const names = readdirSync(join(DIST, 'assets')).map((name) => name.replace(/-[\w-]{8}\./, '-TAG.'));
+    expect(names.sort()).toEqual([
+      'crestmark-TAG.svg',
+      'index-TAG.css',
+      'index-TAG.js',
+      'save-dialog-TAG.js',
+      'webp.worker-TAG.js',
+      'webp_enc-TAG.js',
+      'webp_enc-TAG.wasm',
+      'webp_enc_simd-TAG.js',
+      'webp_enc_simd-TAG.wasm',
+      'write-file-TAG.js',
+    ]);
+  });
+});
 
 describe('adding images', () => {
   const expectFlowerAndArc = async () => {

@@ -129,7 +129,7 @@ class ShellPage:
 
 
 class SavingTestCase(DesktopTestCase):
-    """Drives the test build's page through `cls.shell`, and gives each test an empty folder to save into."""
+    """Drives the studio's page in the shell through `cls.shell`, and gives each test an empty folder to save into."""
 
     # GTK's file chooser keeps its settings in memory here instead of asking for a session bus.
     environment_variables = {'GSETTINGS_BACKEND': 'memory'}

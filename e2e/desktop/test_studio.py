@@ -10,8 +10,8 @@ import zipfile
 from pathlib import Path
 
 from drag_source import DragHand, DragSource
-from harness import APP_ORIGIN, ROOT, WEBDRIVER_APP, wait_until
-from services_page import SavingTestCase, ShellPage
+from harness import APP_ORIGIN, ROOT, wait_until
+from services_page import SavingTestCase
 
 # Fetched by `make test-desktop` (e2e/desktop/fetch-photos.ts).
 PHOTOS = ROOT / 'build' / 'test-photos' / 'root' / 'usr' / 'share' / 'backgrounds' / 'mate' / 'nature'
@@ -41,11 +41,6 @@ def identify(path: Path) -> str:
 
 
 class StudioInTheShell(SavingTestCase):
-    @classmethod
-    def launch(cls):
-        cls.shell = ShellPage(cls.service, cls.environment, WEBDRIVER_APP)
-        return cls.shell.session
-
     def setUp(self):
         super().setUp()
         # A fresh studio in English for every test.
