@@ -7,6 +7,7 @@ import { ImageView } from '../preview/image-view';
 import type { StudioController } from '../studio/controller-api';
 import type { QueueItem } from '../studio/state';
 import { Icon } from './icon';
+import { IconButton } from './icon-button';
 import { dimensionText, SizeLabel } from './size-label';
 
 interface FileRowProps {
@@ -53,28 +54,25 @@ export function FileRow({ item, selected, busy, format, catalog, controller }: F
         {result && (
           <>
             <SizeBadge resultBytes={result.blob.size} fileBytes={file.size} catalog={catalog} />
-            <button
-              type="button"
+            <IconButton
+              icon={ArrowDownToLine}
+              size={17}
               class="icon-button download-button"
-              title={catalog.downloadImage}
-              aria-label={catalog.download(result.name)}
+              tooltip={catalog.downloadImage}
+              label={catalog.download(result.name)}
               disabled={busy}
               onClick={() => void controller.saveResult(result)}
-            >
-              <Icon icon={ArrowDownToLine} size={17} />
-            </button>
+            />
           </>
         )}
-        <button
-          type="button"
-          class="icon-button"
-          title={catalog.removeImage}
-          aria-label={catalog.removeNamed(file.name)}
+        <IconButton
+          icon={X}
+          size={17}
+          tooltip={catalog.removeImage}
+          label={catalog.removeNamed(file.name)}
           disabled={busy}
           onClick={(event) => controller.removeItem(item.id, event.currentTarget)}
-        >
-          <Icon icon={X} size={17} />
-        </button>
+        />
       </div>
     </li>
   );

@@ -4,6 +4,7 @@ import type { ImageFormat } from '../../pipeline/formats';
 import type { Catalog } from '../i18n/catalog';
 import { FORMAT_LABELS } from '../i18n/labels';
 import { Icon } from '../layout/icon';
+import { IconButton } from '../layout/icon-button';
 import type { QueueItem } from '../studio/state';
 import { ImageView } from './image-view';
 
@@ -52,9 +53,14 @@ export function WorkspacePreview({ item, format, catalog, onExpand }: WorkspaceP
         </>
       )}
       <span class="preview-tag source-tag">{catalog.original}</span>
-      <button type="button" class="preview-expand icon-button" title={catalog.expandPreview} aria-label={catalog.expandPreview} onClick={onExpand}>
-        <Icon icon={Maximize2} size={15} />
-      </button>
+      <IconButton
+        icon={Maximize2}
+        size={15}
+        class="preview-expand icon-button"
+        tooltip={catalog.expandPreview}
+        label={catalog.expandPreview}
+        onClick={onExpand}
+      />
     </section>
   );
 }
