@@ -1,9 +1,6 @@
 // Test-only front end for the desktop shell: runs the real conversion inside WebKitGTK, behind the shell's app
-// scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered. It also
-// offers the real archive builder and save flow, for saving through the native services.
-import { loadDesktopServices } from '../../../export/desktop-services';
-import { saveFile } from '../../../export/save-file';
-import { buildZipArchive } from '../../../export/zip-builder';
+// scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered, which the
+// studio does not show; and the studio's controller timed by the batch benchmarks.
 import { convertImage, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
 import * as studioBatch from '../../../bench/studio-batch';
@@ -91,7 +88,5 @@ function observe(): { finish(): Observed } {
   };
 }
 
-// The native services' page side as the studio loads it on its first save: two modules fetched on demand. The
-// archive builder and the save flow are the ones the studio calls. The benchmarks drive the studio's controller
-// through `studioBatch`.
-Object.assign(window, { convertInShell, loadDesktopServices, buildZipArchive, saveFile, studioBatch });
+// The batch benchmarks drive the studio's controller through `studioBatch`.
+Object.assign(window, { convertInShell, studioBatch });
