@@ -34,7 +34,7 @@ export async function convertImage(item: ConversionSource, settings: OutputSetti
   // JPEG has no transparency: transparent pixels blend with white instead of turning black.
   const whiteMatte = settings.format === 'jpeg';
   const blob = await decodeImage(item.file, (image) =>
-    renderImage(image, size, whiteMatte, async (canvas, context) => {
+    renderImage(image.source, size, whiteMatte, async (canvas, context) => {
       const encoded = await encodeCanvas(canvas, mediaType, settings.quality / 100);
       if (encoded.type === mediaType) return encoded;
       if (settings.format !== 'webp') throw new ImageError('format');

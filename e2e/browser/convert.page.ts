@@ -17,7 +17,8 @@ export interface Observed {
   workersTerminated: number;
   // Whether the canvas and the decoded image were still held when the worker's reply arrived.
   heldAtReply: { canvas: boolean; image: boolean }[];
-  allObjectUrlsRevoked: boolean;
+  // The decoded image (an image element's object URL, or a bitmap) was made and let go.
+  decodedImageReleased: boolean;
   imageSourcesRemoved: boolean;
   canvasesShrunk: boolean;
 }
@@ -64,6 +65,7 @@ export async function convert(request: ConvertRequest): Promise<ConvertOutcome> 
 function observe(canvas: CanvasEncoder): { finish(): Observed } {
   const objectUrls: string[] = [];
   const revoked = new Set<string>();
+  const bitmaps: ImageBitmap[] = [];
   const images: HTMLImageElement[] = [];
   const canvases: HTMLCanvasElement[] = [];
   const canvasRequests: Observed['canvasRequests'] = [];
@@ -76,6 +78,7 @@ function observe(canvas: CanvasEncoder): { finish(): Observed } {
     createObjectURL: URL.createObjectURL,
     revokeObjectURL: URL.revokeObjectURL,
     createElement: document.createElement,
+    createImageBitmap: window.createImageBitmap,
     toBlob: HTMLCanvasElement.prototype.toBlob,
     Worker: window.Worker,
   };
@@ -88,6 +91,11 @@ function observe(canvas: CanvasEncoder): { finish(): Observed } {
     revoked.add(url);
     originals.revokeObjectURL.call(URL, url);
   };
+  window.createImageBitmap = (async (...args: Parameters<typeof createImageBitmap>) => {
+    const bitmap = await originals.createImageBitmap.apply(window, args);
+    bitmaps.push(bitmap);
+    return bitmap;
+  }) as typeof createImageBitmap;
   document.createElement = ((tagName: string, options?: ElementCreationOptions) => {
     const element = originals.createElement.call(document, tagName, options);
     if (element instanceof HTMLImageElement) images.push(element);
@@ -106,7 +114,8 @@ function observe(canvas: CanvasEncoder): { finish(): Observed } {
       this.addEventListener('message', () =>
         heldAtReply.push({
           canvas: canvases.some((element) => element.width > 0),
-          image: images.some((image) => image.hasAttribute('src')),
+          // A closed bitmap reports a size of 0 × 0.
+          image: images.some((image) => image.hasAttribute('src')) || bitmaps.some((bitmap) => bitmap.width > 0),
         }),
       );
     }
@@ -126,6 +135,7 @@ function observe(canvas: CanvasEncoder): { finish(): Observed } {
       URL.createObjectURL = originals.createObjectURL;
       URL.revokeObjectURL = originals.revokeObjectURL;
       document.createElement = originals.createElement;
+      window.createImageBitmap = originals.createImageBitmap;
       HTMLCanvasElement.prototype.toBlob = originals.toBlob;
       window.Worker = originals.Worker;
       return {
@@ -134,7 +144,10 @@ function observe(canvas: CanvasEncoder): { finish(): Observed } {
         workersStarted,
         workersTerminated,
         heldAtReply,
-        allObjectUrlsRevoked: objectUrls.length > 0 && objectUrls.every((url) => revoked.has(url)),
+        decodedImageReleased:
+          objectUrls.length + bitmaps.length > 0 &&
+          objectUrls.every((url) => revoked.has(url)) &&
+          bitmaps.every((bitmap) => bitmap.width === 0),
         imageSourcesRemoved: images.every((image) => !image.hasAttribute('src')),
         canvasesShrunk: canvases.every((element) => element.width === 0 && element.height === 0),
       };
