@@ -2,8 +2,9 @@
 // (argument `chromium` or `shell`): 24 real photos of 8 MP and more imported (time to the last thumbnail) and
 // converted to WebP, JPEG and PNG with a long edge of 1920, each round beside the single-threaded native reference
 // (libvips with libwebp, libjpeg-turbo or libpng) run right after it; the engine's memory during and after each run;
-// and the same photos enlarged to 32 MP converted to WebP. Prints ratios, never asserts a time. Run by `make bench`;
-// BENCH_ROUNDS sets the paired rounds per format (3).
+// and the same photos enlarged to 32 MP converted to WebP. Prints ratios, never asserts a time. Run by `make bench`.
+// For a quicker look: BENCH_ROUNDS sets the paired rounds (3), BENCH_FORMATS the formats ("webp,jpeg,png"), and
+// BENCH_LARGE=0 leaves out the 32 MP batch.
 import type { ImageFormat } from '../pipeline/formats';
 import { reportBatch, reportImport, reportLargeBatch, type BatchRound, type ImportRound } from './batch-report';
 import { openChromiumPage, openShellPage, type BatchPage } from './batch-pages';
@@ -15,7 +16,8 @@ import type { ConvertTiming, ImportTiming } from './studio-batch';
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
 const QUALITY = 82;
 const MAX_EDGE = 1920;
-const FORMATS: ImageFormat[] = ['webp', 'jpeg', 'png'];
+const FORMATS = (process.env.BENCH_FORMATS ?? 'webp,jpeg,png').split(',') as ImageFormat[];
+const LARGE = process.env.BENCH_LARGE !== '0';
 // How long the page is left alone after a run before its memory is read again.
 const SETTLE_MS = 2000;
 
@@ -54,9 +56,11 @@ try {
     for (let round = 0; round < ROUNDS; round += 1) rounds.push(await convertRound(format, BATCH_PHOTOS));
     reportBatch(page.engine, photos, format, rounds);
   }
-  await page.call('clearBatch');
-  await importRound(LARGE_PHOTOS, large);
-  reportLargeBatch(page.engine, large, await convertRound('webp', LARGE_PHOTOS));
+  if (LARGE) {
+    await page.call('clearBatch');
+    await importRound(LARGE_PHOTOS, large);
+    reportLargeBatch(page.engine, large, await convertRound('webp', LARGE_PHOTOS));
+  }
 } finally {
   content.stop();
   all.stop();

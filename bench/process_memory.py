@@ -1,6 +1,6 @@
 """Resident memory and CPU time of a group of processes, read from /proc while a benchmark runs.
 
-As a module: `ProcessGroupSampler(select)` samples the processes that `select()` returns every 50 ms on a thread of
+As a module: `ProcessGroupSampler(select)` samples the processes that `select()` returns every 200 ms on a thread of
 its own. As a program (for the Node benchmarks): `process_memory.py MATCH [TYPE]` samples the processes whose
 command line contains MATCH and all their descendants (only those whose command line contains TYPE, when given)
 and answers each line on standard input with one JSON line {"peak", "now", "cpu"}: the peak and current summed
@@ -69,7 +69,7 @@ class ProcessGroupSampler:
     """Samples the summed resident memory of the processes `select()` returns; CPU time is counted for every
     process seen, so one that ends during the run keeps what it used."""
 
-    def __init__(self, select, interval: float = 0.05):
+    def __init__(self, select, interval: float = 0.2):
         self.select = select
         self.interval = interval
         self.lock = threading.Lock()
