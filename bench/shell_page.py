@@ -13,6 +13,7 @@ sys.path.insert(0, str(ROOT / 'e2e' / 'desktop'))
 from harness import TEST_PAGES_APP, AppEnvironment, VirtualDisplay, WebDriverService  # noqa: E402
 from webdriver import WebDriverError  # noqa: E402
 
+CALL_TIMEOUT = 3600
 CALL = 'const [name, ...rest] = args; return await window.studioBatch[name](...rest);'
 
 
@@ -21,7 +22,10 @@ def main():
         environment = AppEnvironment(display)
         try:
             with WebDriverService(environment) as service:
+                # A batch runs for minutes: neither the script nor the HTTP request that waits for it may time out.
+                service.driver.timeout = CALL_TIMEOUT
                 session = service.launch_app(TEST_PAGES_APP)
+                session.call('POST', '/timeouts', {'script': CALL_TIMEOUT * 1000})
                 try:
                     print(json.dumps({'ready': True}), flush=True)
                     for line in sys.stdin:
