@@ -297,16 +297,33 @@ class WindowIconAndAbout(unittest.TestCase):
         with running_app(self.environment) as window:
             windows = set(visible_windows(self.environment, '--pid', self.pid_of(window)))
             self.environment.xdotool('mousemove', '--window', window, '560', '400', 'click', '3')
-            wait_until(lambda: set(visible_windows(self.environment, '--pid', self.pid_of(window))) - windows,
-                       'the context menu')
-            # Its last item, "About Tessmora".
-            self.environment.xdotool('key', 'Up', 'Return')
-            about = self.environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^About Tessmora$')
+            # GTK maps small helper windows off screen too; the menu is the new window on screen, taken once two
+            # looks in a row find it at the same place and size (it may be placed and sized after it is mapped).
+            seen = []
+
+            def menu_geometry():
+                for new_window in set(visible_windows(self.environment, '--pid', self.pid_of(window))) - windows:
+                    geometry = self.geometry(new_window)
+                    if geometry['X'] >= 0 and geometry['Y'] >= 0 and geometry['HEIGHT'] > 20:
+                        seen.append(geometry)
+                        return geometry if seen[-2:] == [geometry, geometry] else None
+                return None
+            menu = wait_until(menu_geometry, 'the context menu')
+            # Its last item, "About Tessmora", clicked where it lies: keys sent before the menu has taken the
+            # keyboard would go to the page instead.
+            self.environment.xdotool('mousemove', str(menu['X'] + 30), str(menu['Y'] + menu['HEIGHT'] - 14),
+                                     'click', '1')
+            about = wait_until(lambda: visible_windows(self.environment, '--name', '^About Tessmora$'),
+                               'the About dialog')
             self.environment.xdotool('windowfocus', '--sync', about[0])
             self.environment.xdotool('key', 'Escape')
             wait_until(lambda: not visible_windows(self.environment, '--name', '^About Tessmora$'),
                        'the About dialog to close')
             self.assertEqual(visible_windows(self.environment, '--name', '^Tessmora$'), [window])
+
+    def geometry(self, window: str) -> dict[str, int]:
+        return {key: int(value) for key, value in
+                (line.split('=') for line in self.environment.xdotool('getwindowgeometry', '--shell', window))}
 
     def pid_of(self, window: str) -> str:
         return self.environment.xdotool('getwindowpid', window)[0]
