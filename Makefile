@@ -6,7 +6,7 @@ NPX := npx --no-install
 FRONTEND_SOURCES := $(shell find pipeline export ui web -type f -not -name '*.test.*' 2>/dev/null) \
 	vite.config.ts tsconfig.json package-lock.json
 
-.PHONY: deps run test test-typecheck test-unit test-browser test-webp bench clean desktop-shell test-shell test-desktop
+.PHONY: deps run test test-typecheck test-unit test-browser test-webp bench clean desktop-shell test-shell test-desktop stress
 
 deps: $(STAMPS)/debian $(STAMPS)/npm
 
@@ -82,6 +82,16 @@ test-shell: desktop-shell
 
 test-desktop: desktop-shell
 	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
+
+# The WebP stress: real photos of 8 MP and more from Debian's wallpaper packages, converted hundreds of times in the
+# shell and in Chromium; too long for `make test`, so CI runs it as a target of its own.
+$(STAMPS)/stress-photos: scripts/fetch-stress-photos.sh | $(STAMPS)/debian
+	bash scripts/fetch-stress-photos.sh build/stress-photos
+	@mkdir -p $(STAMPS) && touch $@
+
+stress: deps desktop-test-shell $(WEBP_MODULE) $(STAMPS)/stress-photos
+	$(NPX) vitest run --project stress
+	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'stress_*.py'
 
 bench: deps desktop-test-shell
 	node scripts/run-ts.mjs bench/header-reader.ts

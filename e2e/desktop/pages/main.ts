@@ -1,12 +1,14 @@
 // Test-only front end for the desktop shell: runs the real conversion inside WebKitGTK, behind the shell's app
 // scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered. It also
-// offers the real archive builder and save flow, for saving through the native services.
+// offers the real archive builder and save flow, for saving through the native services, and the WebP stress
+// (stress.ts).
 import { loadDesktopServices } from '../../../export/desktop-services';
 import { saveFile } from '../../../export/save-file';
 import { buildZipArchive } from '../../../export/zip-builder';
 import { convertImage, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
 import { fromBase64, toBase64 } from '../../base64';
+import './stress';
 
 export interface ConversionRequest {
   // The source file's bytes, Base64-encoded so they fit into a WebDriver script argument.
