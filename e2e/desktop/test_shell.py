@@ -67,7 +67,19 @@ class MainWindowAndPage(DesktopTestCase):
 
     def test_page_loads_from_the_app_scheme(self):
         self.assertEqual(self.session.url(), APP_ORIGIN + '/index.html')
-        self.assertEqual(self.session.execute("return document.querySelector('#root main').textContent"), 'Tessmora')
+        # The studio renders into #root; the badge image it shows comes from the app scheme too.
+        wait_until(lambda: self.session.execute("return document.querySelector('#root .app h1') !== null"),
+                   'the studio to render')
+        self.assertEqual(self.session.execute("return document.querySelector('#root .brand').textContent"),
+                         'Tessmora')
+        self.assertEqual(self.session.execute("return document.querySelector('#root .app h1').textContent"),
+                         'Convert. Compress. Create.')
+        badge = self.session.execute_async("""
+            const image = document.querySelector('.ozric-brand img');
+            await image.decode();
+            return [new URL(image.src).origin, image.naturalWidth];
+        """)
+        self.assertEqual(badge, [APP_ORIGIN, 28])
 
     def test_desktop_flag_is_read_only_and_set_before_the_interface_runs(self):
         state = self.session.execute("""
@@ -77,11 +89,11 @@ class MainWindowAndPage(DesktopTestCase):
             catch { overwritten = window.__TESSMORA_DESKTOP__ !== true; }
             return {
               value: descriptor.value, writable: descriptor.writable, configurable: descriptor.configurable,
-              overwritten, seenByInterface: document.querySelector('#root main').dataset.platform,
+              overwritten,
             };
         """)
-        self.assertEqual(state, {'value': True, 'writable': False, 'configurable': False, 'overwritten': False,
-                                 'seenByInterface': 'desktop'})
+        # That the interface sees the flag shows in its desktop messages ("Image saved.", test_studio.py).
+        self.assertEqual(state, {'value': True, 'writable': False, 'configurable': False, 'overwritten': False})
 
     def test_ipc_bridge_is_frozen_with_labels_and_invoke_answers_with_a_promise(self):
         bridge = self.session.execute_async("""
