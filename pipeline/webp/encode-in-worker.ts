@@ -46,9 +46,9 @@ function requestEncode(worker: Worker, pixels: PixelRecord, quality: number): Pr
 
 // Encodes for a series of conversions in one worker. In WebKitGTK a freshly instantiated encoder module now and
 // then faults in its first encode (out-of-bounds traps, other bytes), whether its worker is new or not, so the
-// worker and its module live for the whole series. One encode runs at a time; a worker that failed once is not trusted again
-// and the next encode starts a fresh one. `close` terminates the worker at once: call it when no encode is under
-// way.
+// worker and its module live for the whole series. One encode runs at a time; a worker that failed once is not
+// trusted again and the next encode starts a fresh one. `close` terminates the worker at once: call it when no
+// encode is under way.
 export interface WebpWorkerSession {
   encode(pixels: PixelRecord, quality: number): Promise<Blob>;
   close(): void;
