@@ -7,7 +7,7 @@ FRONTEND_SOURCES := $(shell find pipeline export ui web -type f -not -name '*.te
 	vite.config.ts tsconfig.json package-lock.json
 
 .PHONY: deps run serve dev package test test-typecheck test-unit test-browser test-webp test-package bench clean \
-	desktop-shell test-shell test-desktop mutation
+	desktop-shell test-shell test-desktop mutation stress
 
 deps: $(STAMPS)/debian $(STAMPS)/npm
 
@@ -112,6 +112,16 @@ build/test-photos/root: | $(STAMPS)/npm
 
 test-desktop: desktop-shell build/test-photos/root
 	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
+
+# The WebP stress: real photos of 8 MP and more from Debian's wallpaper packages, converted hundreds of times in the
+# shell and in Chromium; too long for `make test`, so CI runs it as a target of its own.
+$(STAMPS)/stress-photos: scripts/fetch-stress-photos.sh | $(STAMPS)/debian
+	bash scripts/fetch-stress-photos.sh build/stress-photos
+	@mkdir -p $(STAMPS) && touch $@
+
+stress: deps desktop-test-shell $(WEBP_MODULE) $(STAMPS)/stress-photos
+	$(NPX) vitest run --project stress
+	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'stress_*.py'
 
 # Installs the package system-wide with apt-get (as root), starts it and removes it again. Not part of `make test`,
 # which leaves the system alone; CI runs it after `make test`.

@@ -5,7 +5,7 @@ import { readPamHeader } from '../../pipeline/webp/testing/photos';
 import { dwebpToPam } from '../../pipeline/webp/testing/native';
 import type { ChromiumSession } from './harness/chromium';
 import { callPage, openHarness, serveFixture } from './harness/page';
-import type { CanvasEncoder, ConvertOutcome, ConvertRequest } from './convert.page';
+import type { CanvasEncoder, ConvertOutcome, ConvertRequest, RunOutcome } from './convert.page';
 
 const PAGE = '/e2e/browser/convert.page.ts';
 let session: ChromiumSession;
@@ -117,6 +117,21 @@ describe('convertImage in Chromium', () => {
       ok: false,
       error: 'ImageError:webpEncode',
       observed: { ...released, workersStarted: 1, workersTerminated: 1, heldAtReply: [{ canvas: true, image: true }] },
+    });
+  });
+
+  it.each([
+    ['shares one worker among its WebP conversions and terminates it once the last has settled', 'alwaysPng', Array(3).fill('image/webp'), [0, 0], 1],
+    ['replaces a worker that failed, so one failure spoils no other conversion', 'alwaysPngFailingWorker', Array(2).fill('ImageError:webpEncode'), [1], 2],
+  ] as const)('a conversion run %s', async (_, canvas, outcomes, terminatedWhileRunning, workers) => {
+    const settings: OutputSettings = { format: 'webp', quality: 82, maxEdge: null };
+    const url = await serveFixture(session.page, `run-${canvas}.png`, HALF_TRANSPARENT());
+    const request: ConvertRequest = { url, name: 'half.png', type: 'image/png', width: 200, height: 100, settings, canvas, samplePoints: [] };
+    const outcome = await callPage<RunOutcome>(session.page, PAGE, 'convertRun', Array(outcomes.length).fill(request), canvas);
+    expect(outcome).toEqual({
+      outcomes,
+      terminatedWhileRunning,
+      observed: expect.objectContaining({ ...released, workersStarted: workers, workersTerminated: workers }),
     });
   });
 

@@ -1,9 +1,10 @@
 // Test-only front end for the desktop shell: runs the real conversion inside WebKitGTK, behind the shell's app
 // scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered, which the
-// studio does not show.
+// studio does not show. It also offers the WebP stress (stress.ts).
 import { convertImage, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
 import { fromBase64, toBase64 } from '../../base64';
+import './stress';
 
 export interface ConversionRequest {
   // The source file's bytes, Base64-encoded so they fit into a WebDriver script argument.
