@@ -40,9 +40,14 @@ const zone = overlay('test-drop-zone', 'left:200px;top:150px;width:300px;height:
 window.recorded = [];
 window.fetched = [];
 window.pageFetch ??= window.fetch;
-window.fetch = (address, options) => {
+window.fetchedHeaders = [];
+window.fetch = async (address, options) => {
   window.fetched.push(String(address));
-  return window.pageFetch(address, options);
+  const response = await window.pageFetch(address, options);
+  const header = (name) => response.headers.get(name);
+  window.fetchedHeaders.push({ policy: header('content-security-policy'), sniffing: header('x-content-type-options'),
+                               disposition: header('content-disposition') });
+  return response;
 };
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, '0')).join('');
 const acceptOnlyOnZone = arguments[0];
@@ -100,11 +105,14 @@ class OpenWatch:
 
 
 class DragSource:
-    """build/tessmora-drag-source beside the main window, offering `files`; `lines` holds what it reported."""
+    """build/tessmora-drag-source beside the main window, offering `files`, or with `offer_as` the one text in
+    `files` as that kind of data; `lines` holds what it reported."""
 
-    def __init__(self, environment: AppEnvironment, files):
+    def __init__(self, environment: AppEnvironment, files, offer_as: str | None = None):
         self.environment = environment
         self.files = [str(path) for path in files]
+        if offer_as:
+            self.files = ['--as', offer_as, *self.files]
         self.lines = []
         self.pending = queue.Queue()
 
@@ -249,6 +257,9 @@ class FileDrop(DesktopTestCase):
                        'the dropped files to be read')
         fetched = self.session.execute('return window.fetched')
         self.assertEqual(len(fetched), 2)
+        # Shown in a frame or a window instead of read, a dropped file would run no script and not be displayed.
+        self.assertEqual(self.session.execute('return window.fetchedHeaders'),
+                         [{'policy': 'sandbox', 'sniffing': 'nosniff', 'disposition': 'attachment'}] * 2)
         statuses = self.session.execute_async(
             'return Promise.all(args[0].map(async (address) => (await fetch(address, { cache: "no-store" })).status))',
             fetched)
@@ -300,6 +311,33 @@ class FileDrop(DesktopTestCase):
         finally:
             watch.close()
             self.session.call('POST', '/url', {'url': f'{APP_ORIGIN}/index.html'})
+
+    def test_links_and_text_dragged_from_elsewhere_are_refused_and_never_navigate(self):
+        self.record()
+        for target, text in [('_NETSCAPE_URL', 'file:///etc/passwd'), ('text/x-moz-url', 'file:///etc/passwd'),
+                             ('text/plain', 'file:///etc/passwd'), ('UTF8_STRING', 'http://127.0.0.1:9/'),
+                             ('_NETSCAPE_URL', 'http://127.0.0.1:9/')]:
+            with self.subTest(target=target, text=text):
+                with DragSource(self.environment, [text], offer_as=target) as source:
+                    self.drag_over_without_answer(source, 320, 260)
+                    self.release(source)
+                self.assertIn('drag-failed', source.lines)
+                self.assertEqual(self.session.url(), f'{APP_ORIGIN}/index.html')
+                self.assertEqual(self.recorded(), [])
+
+    def drag_over_without_answer(self, source: DragSource, x: int, y: int):
+        """Drags from the source to (x, y) and moves there a while: a drag that the page never hears of gives no
+        sign to wait for, so the pointer twitches as often as `move_until` would before it gives up."""
+        start_x, start_y = SOURCE_PLACE[0] + 60, SOURCE_PLACE[1] + 60
+        self.environment.xdotool('mousemove', '--sync', str(start_x), str(start_y))
+        self.environment.xdotool('mousedown', '1')
+        self.environment.xdotool('mousemove', '--sync', str(start_x - 20), str(start_y - 20))
+        wait_until(lambda: source.reported('drag-begin'), 'the drag to begin')
+        for step in range(1, 12):
+            self.environment.xdotool('mousemove', '--sync', str(start_x + (x - start_x) * step // 12),
+                                     str(start_y + (y - start_y) * step // 12))
+        for _ in range(20):
+            self.environment.xdotool('mousemove', '--sync', str(x + 1), str(y), 'mousemove', '--sync', str(x), str(y))
 
     def drag_path_to(self, source: DragSource, x: int, y: int):
         self.move_until(x, y, lambda: self.seen_dragover_at(x, y), f'a dragover at {x},{y}', source)

@@ -18,13 +18,13 @@ bool sameKey(std::string_view given, std::string_view expected) {
 
 }  // namespace
 
+bool isAppAddress(std::string_view address, std::string_view appOrigin) {
+    return address.starts_with(appOrigin) && address.size() > appOrigin.size() && address[appOrigin.size()] == '/';
+}
+
 bool isLocalContent(const CommandRequest& request, std::string_view appOrigin) {
-    const std::string_view address = request.pageAddress;
-    // The "/" keeps a look-alike host such as the origin followed by ".example" out.
-    const bool pageUnderOrigin =
-        address.starts_with(appOrigin) && address.size() > appOrigin.size() && address[appOrigin.size()] == '/';
     const std::string* origin = findHeader(request, headerNames::origin);
-    return pageUnderOrigin && origin != nullptr && *origin == appOrigin;
+    return isAppAddress(request.pageAddress, appOrigin) && origin != nullptr && *origin == appOrigin;
 }
 
 std::expected<CommandGrant, std::string> checkPermission(const CommandRequest& request, std::string_view launchKey,

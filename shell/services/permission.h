@@ -36,6 +36,10 @@ inline constexpr std::array<CommandGrant, 4> permissionSet{{
     {Service::fileSystem, commands::write, mainWindowLabel, maxWrittenBytes},
 }};
 
+// Whether an address names something under the app origin, such as "tessmora://localhost/index.html". The "/"
+// keeps look-alike hosts such as the origin followed by ".example" out.
+bool isAppAddress(std::string_view address, std::string_view appOrigin);
+
 // Local content: the web view shows a page of the app origin, and the request came from that origin (a frame of
 // another origin inside the page sends its own Origin).
 bool isLocalContent(const CommandRequest& request, std::string_view appOrigin);
