@@ -6,7 +6,8 @@ NPX := npx --no-install
 FRONTEND_SOURCES := $(shell find pipeline export ui web -type f -not -name '*.test.*' 2>/dev/null) \
 	vite.config.ts tsconfig.json package-lock.json
 
-.PHONY: deps run test test-typecheck test-unit test-browser test-webp bench clean desktop-shell test-shell test-desktop
+.PHONY: deps run test test-typecheck test-unit test-browser test-webp bench clean desktop-shell test-shell test-desktop \
+	test-fuzz fuzz test-asan asan-shell
 
 deps: $(STAMPS)/debian $(STAMPS)/npm
 
@@ -63,7 +64,7 @@ test-desktop: desktop-test-shell
 run: deps desktop-shell
 	./build/tessmora
 
-test: deps dist/index.html test-typecheck test-unit test-browser test-webp test-shell test-desktop
+test: deps dist/index.html test-typecheck test-unit test-browser test-webp test-shell test-fuzz test-desktop
 
 test-typecheck: $(STAMPS)/npm
 	$(NPX) tsc --noEmit -p .
@@ -82,6 +83,34 @@ test-shell: desktop-shell
 
 test-desktop: desktop-shell
 	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
+
+# The shell's libFuzzer targets (shell/fuzz, built with clang into build/fuzz): a few seconds each in `make test`,
+# FUZZ_SECONDS each with `make fuzz`.
+FUZZ_SECONDS ?= 300
+test-fuzz: dist/index.html | $(STAMPS)/debian
+	bash scripts/run-fuzzers.sh 5
+
+fuzz: dist/index.html | $(STAMPS)/debian
+	bash scripts/run-fuzzers.sh $(FUZZ_SECONDS)
+
+# The shell built with AddressSanitizer and UndefinedBehaviorSanitizer into build/asan: its GoogleTests, then the
+# desktop suite against its executables. Sanitizer reports go to build/asan/reports; any report fails the run.
+# Leaks are looked for in the GoogleTests only: GTK and WebKit keep memory until exit on purpose.
+ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g
+asan-shell: dist/index.html build/desktop-test-pages/index.html | $(STAMPS)/debian
+	test -f build/asan/CMakeCache.txt || cmake -S shell -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS="$(ASAN_FLAGS)" -DTESSMORA_OUTPUT_DIR=$(CURDIR)/build/asan/bin
+	cmake --build build/asan -j2
+	cmake --build build/asan -j2 --target tessmora-test-pages
+
+test-asan: asan-shell
+	rm -rf build/asan/reports && mkdir -p build/asan/reports
+	ASAN_OPTIONS=log_path=$(CURDIR)/build/asan/reports/asan UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --test-dir build/asan --output-on-failure
+	ASAN_OPTIONS=detect_leaks=0:log_path=$(CURDIR)/build/asan/reports/asan \
+		UBSAN_OPTIONS=print_stacktrace=1:log_path=$(CURDIR)/build/asan/reports/ubsan \
+		TESSMORA_BINARIES=$(CURDIR)/build/asan/bin /usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
+	@if ls build/asan/reports/* >/dev/null 2>&1; then cat build/asan/reports/*; exit 1; fi
 
 bench: deps desktop-test-shell
 	node scripts/run-ts.mjs bench/header-reader.ts

@@ -64,6 +64,12 @@ class ShellPage:
         window.pendingSave, answers the dialog as `save` does and returns what the promise resolves to. With
         `folder_before_suggestion` (and an empty `answer`) the folder is typed in front of the suggested name, so
         the file lands there under the name that the dialog suggested."""
+        self.open_and_answer_save_dialog(opening_script, args, answer, confirm_replace, folder_before_suggestion)
+        return self.session.execute_async('return await window.pendingSave;')
+
+    def open_and_answer_save_dialog(self, opening_script: str, args: list, answer: str | None,
+                                    confirm_replace: bool = False, folder_before_suggestion: str | None = None):
+        """As `answer_save_dialog`, without waiting for the outcome."""
         before = self.visible_windows()
         self.session.execute(opening_script, *args)
         dialog = wait_until(lambda: self.new_window(before), 'the save dialog')
@@ -84,7 +90,6 @@ class ShellPage:
                 question = wait_until(lambda: self.new_window(before), 'the replace question')
                 self.environment.xdotool('windowfocus', '--sync', question)
                 self.environment.xdotool('key', '--clearmodifiers', 'Return')
-        return self.session.execute_async('return await window.pendingSave;')
 
     def visible_windows(self) -> set[str]:
         try:

@@ -13,9 +13,9 @@ import threading
 import unittest
 from pathlib import Path
 
-from harness import APP_ORIGIN, ROOT, AppEnvironment, DesktopTestCase, wait_until
+from harness import APP_ORIGIN, BINARIES, AppEnvironment, DesktopTestCase, wait_until
 
-DRAG_SOURCE = ROOT / 'build' / 'tessmora-drag-source'
+DRAG_SOURCE = BINARIES / 'tessmora-drag-source'
 SOURCE_PLACE = (1300, 900)  # beside the main window, which the X server puts at 0,0 (no window manager)
 SIZE_LIMIT = 33_554_432
 

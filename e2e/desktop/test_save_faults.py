@@ -1,0 +1,134 @@
+"""Saves that fail after the user has chosen where: a full disk, a folder made read-only, a folder removed. Each
+save goes through the page-side `saveFile` as the studio's does (real GTK dialog answered with xdotool, real
+write-file service); the fault strikes between the dialog's answer and the write. Every such save must reject,
+leave the file that was there before whole, leave no temporary file behind, and leave the shell working.
+
+Tests run as root, for whom permission bits forbid nothing, so the faults are real file systems: a small tmpfs,
+remounted read-only where the folder must refuse writes."""
+
+import contextlib
+import os
+import subprocess
+import unittest
+from pathlib import Path
+
+from services_page import SavingTestCase, pattern_bytes
+
+# Saves `size` pattern bytes under `name` with saveFile. The save service object that saveFile loads is wrapped
+# for this one save so that, once the dialog has answered, the save waits until the test has struck
+# (window.faultGate); the real dialog and the real write still run.
+SAVE_WITH_GATE = """
+    const [name, size] = arguments;
+    const bytes = new Blob([Uint8Array.from({ length: size }, (_, i) => Math.imul(i, 2654435761) >>> 24)]);
+    const gate = {};
+    gate.reached = new Promise((resolve) => { gate.reach = resolve; });
+    gate.passed = new Promise((resolve) => { gate.pass = resolve; });
+    window.faultGate = gate;
+    window.pendingSave = window.loadDesktopServices().then(async (services) => {
+      const { save } = services;
+      services.save = async (options) => {
+        const path = await save(options);
+        gate.reach(path);
+        await gate.passed;
+        return path;
+      };
+      try {
+        return await window.saveFile(bytes, name).then((value) => ({ value }), (error) => ({ error: error.message }));
+      } finally {
+        services.save = save;
+      }
+    });
+"""
+
+MOUNT_SIZE = 1024 * 1024
+EARLIER = pattern_bytes(100_000)[::-1]
+
+
+@contextlib.contextmanager
+def small_disk(folder: Path):
+    """A 1 MiB tmpfs mounted at `folder`, unmounted afterwards whatever happened."""
+    folder.mkdir()
+    subprocess.run(['mount', '-t', 'tmpfs', '-o', f'size={MOUNT_SIZE},mode=0755', 'tmpfs', str(folder)], check=True)
+    try:
+        yield folder
+    finally:
+        subprocess.run(['umount', '-l', str(folder)], check=False)
+
+
+def fill(folder: Path):
+    """Takes every free byte of the file system that holds `folder`."""
+    with open(folder / 'filler', 'wb') as filler:
+        with contextlib.suppress(OSError):
+            while True:
+                filler.write(b'\0' * 65536)
+                filler.flush()
+                os.fsync(filler.fileno())
+
+
+def make_read_only(folder: Path):
+    subprocess.run(['mount', '-o', 'remount,ro', str(folder)], check=True)
+
+
+def remove(folder: Path):
+    subprocess.run(['rm', '-rf', str(folder)], check=True)
+
+
+class SaveFaults(SavingTestCase):
+    def save_with_fault(self, target: Path, size: int, strike, confirm_replace: bool) -> dict:
+        """Saves through saveFile, choosing `target` in the dialog; `strike` runs once the dialog has answered and
+        before the bytes are written. Returns saveFile's outcome."""
+        self.shell.open_and_answer_save_dialog(SAVE_WITH_GATE, [target.name, size], str(target), confirm_replace)
+        chosen = self.shell.session.execute_async('return await window.faultGate.reached;')
+        self.assertEqual(chosen, str(target))
+        strike()
+        self.shell.session.execute('window.faultGate.pass();')
+        return self.shell.session.execute_async('return await window.pendingSave;')
+
+    def assert_only(self, folder: Path, contents: dict[str, bytes]):
+        """`folder` holds exactly these files with these bytes: no temporary file is left."""
+        self.assertEqual(sorted(path.name for path in folder.iterdir()), sorted(contents))
+        for name, data in contents.items():
+            self.assertEqual((folder / name).read_bytes(), data, name)
+
+    def assert_shell_alive(self):
+        target = self.folder / 'after.zip'
+        self.assertEqual(self.shell.save(str(target)), {'value': str(target)})
+        self.assertEqual(self.shell.write_file(str(target), 10), {'value': '<nothing>'})
+        self.assertEqual(target.read_bytes(), pattern_bytes(10))
+
+    def test_a_full_disk_rejects_the_save_and_keeps_the_earlier_file(self):
+        for replacing in [True, False]:
+            with self.subTest(replacing=replacing), small_disk(self.folder / f'disk-{replacing}') as disk:
+                (disk / 'kept.zip').write_bytes(EARLIER)
+                target = disk / ('kept.zip' if replacing else 'new.zip')
+                outcome = self.save_with_fault(target, 200_000, lambda: fill(disk), confirm_replace=replacing)
+                self.assertEqual(outcome, {'error': f'cannot write {target}: No space left on device'})
+                filler = (disk / 'filler').read_bytes()
+                self.assert_only(disk, {'kept.zip': EARLIER, 'filler': filler})
+        self.assert_shell_alive()
+
+    def test_a_folder_made_read_only_after_choosing_rejects_the_save_and_keeps_the_earlier_file(self):
+        for replacing in [True, False]:
+            with self.subTest(replacing=replacing), small_disk(self.folder / f'disk-{replacing}') as disk:
+                (disk / 'kept.zip').write_bytes(EARLIER)
+                target = disk / ('kept.zip' if replacing else 'new.zip')
+                outcome = self.save_with_fault(target, 5000, lambda: make_read_only(disk), confirm_replace=replacing)
+                self.assertEqual(outcome, {'error': f'cannot open {target}: Read-only file system'})
+                self.assert_only(disk, {'kept.zip': EARLIER})
+        self.assert_shell_alive()
+
+    def test_a_folder_removed_after_choosing_rejects_the_save_and_creates_nothing(self):
+        for replacing in [True, False]:
+            with self.subTest(replacing=replacing):
+                chosen_folder = self.folder / f'chosen-{replacing}'
+                chosen_folder.mkdir()
+                (chosen_folder / 'kept.zip').write_bytes(EARLIER)
+                target = chosen_folder / ('kept.zip' if replacing else 'new.zip')
+                outcome = self.save_with_fault(target, 5000, lambda: remove(chosen_folder), confirm_replace=replacing)
+                self.assertEqual(outcome, {'error': f'cannot open {target}: No such file or directory'})
+                self.assertFalse(chosen_folder.exists())
+        self.assert_shell_alive()
+
+
+if __name__ == '__main__':
+    unittest.main()
