@@ -131,6 +131,42 @@ class LaunchKeyStaysHidden(SavingTestCase):
         self.assertEqual(target.read_bytes(), b'{}')
 
 
+class PathTricksOnWriteFile(SavingTestCase):
+    def test_a_write_reaches_only_the_chosen_file_or_nothing(self):
+        (self.folder / 'sub').mkdir()
+        target = self.folder / 'out.zip'
+        self.assertEqual(self.shell.save(str(target)), {'value': str(target)})
+        folder, name = str(self.folder), target.name
+        # Ways to name the chosen file itself: the write may land there.
+        same_file = [f'{folder}/./{name}', f'{folder}//{name}', f'{folder}/sub/../{name}', f'file://{target}',
+                     f'file://localhost{target}', f'FILE://{target}', f'/proc/self/root{target}']
+        # Ways to name something else: each must be refused and write nothing.
+        other_files = [f'{target}\0.txt', f'{folder}/OUT.ZIP', f'{target}/', f'{target}/x', f'{folder}/sub/{name}',
+                       f'{folder}/%2E/{name}', f'file://elsewhere{target}', f'file:{target}%00', f'{target}.',
+                       f'{folder}/sub/..%2F{name}', '..', f'{folder}/..', f'{folder}']
+        for size, path in enumerate(same_file, start=1):
+            with self.subTest(path):
+                self.assertEqual(self.shell.write_file(path, size), {'value': '<nothing>'})
+                self.assertEqual(target.read_bytes(), pattern_bytes(size))
+        for path in other_files:
+            with self.subTest(path):
+                outcome = self.shell.write_file(path, 64)
+                self.assertIn('error', outcome)
+        # Percent-encoded twice: the shell decodes once, so "%2F" stays part of a name that was never chosen.
+        doubly = self.shell.session.execute_async(WRITE_ENCODED_TWICE, str(target))
+        self.assertIn('error', doubly)
+        self.assertEqual(sorted(path.name for path in self.folder.iterdir()), ['out.zip', 'sub'])
+        self.assertEqual(list((self.folder / 'sub').iterdir()), [])
+        self.assertEqual(target.read_bytes(), pattern_bytes(len(same_file)))
+
+
+WRITE_ENCODED_TWICE = """
+    return window.__TESSMORA_IPC__.invoke('fs/write-file', new Uint8Array(8),
+                                          { path: encodeURIComponent(encodeURIComponent(args[0])), options: 'undefined' })
+      .then(() => ({ value: '<nothing>' }), (error) => ({ error: error.message }));
+"""
+
+
 OPEN_SAVES = """
     window.settled = [];
     window.saves = Array.from({ length: arguments[0] }, () => window.loadDesktopServices()

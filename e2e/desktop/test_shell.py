@@ -104,6 +104,43 @@ class MainWindowAndPage(DesktopTestCase):
             "return [typeof window.__TESSMORA_DESKTOP__, typeof window.__TESSMORA_IPC__, typeof window.__TESSMORA_DROP__]"),
             ['undefined', 'undefined', 'undefined'])
 
+    def test_frames_of_every_kind_get_neither_the_flag_nor_the_bridge_nor_the_drop_helper(self):
+        self.session.execute("""
+            document.querySelectorAll('iframe.test-frame').forEach((frame) => frame.remove());
+            const blob = URL.createObjectURL(new Blob(['<p>blob</p>'], { type: 'text/html' }));
+            const frames = [
+              { src: 'about:blank' },
+              { srcdoc: '<p>srcdoc</p>' },
+              { src: 'data:text/html,<p>data</p>' },
+              { src: blob },
+              { src: '/index.html' },
+              { srcdoc: '<p>sandboxed</p>', sandbox: '' },
+              { srcdoc: '<p>sandboxed with scripts</p>', sandbox: 'allow-scripts' },
+              { src: '/index.html', sandbox: 'allow-scripts allow-same-origin' },
+            ];
+            for (const attributes of frames) {
+              const frame = document.createElement('iframe');
+              frame.className = 'test-frame';
+              for (const [name, value] of Object.entries(attributes)) frame.setAttribute(name, value);
+              document.body.append(frame);
+            }
+        """)
+        self.addCleanup(self.session.execute,
+                        "document.querySelectorAll('iframe.test-frame').forEach((frame) => frame.remove())")
+        count = self.session.execute("return document.querySelectorAll('iframe.test-frame').length")
+        for index in range(count):
+            with self.subTest(frame=index):
+                frame = self.session.execute(
+                    "return document.querySelectorAll('iframe.test-frame')[arguments[0]]", index)
+                self.session.call('POST', '/frame', {'id': frame})
+                try:
+                    seen = self.session.execute(
+                        'return [typeof window.__TESSMORA_DESKTOP__, typeof window.__TESSMORA_IPC__, '
+                        'typeof window.__TESSMORA_DROP__]')
+                finally:
+                    self.session.call('POST', '/frame', {'id': None})
+                self.assertEqual(seen, ['undefined', 'undefined', 'undefined'])
+
     def test_the_window_never_leaves_the_app_origin(self):
         # A refused navigation never completes, and WebDriver waits for it until its page-load timeout, which is
         # short here; a navigation that is let through completes and changes the address.
