@@ -6,7 +6,8 @@ NPX := npx --no-install
 FRONTEND_SOURCES := $(shell find pipeline export ui web -type f -not -name '*.test.*' 2>/dev/null) \
 	vite.config.ts tsconfig.json package-lock.json
 
-.PHONY: deps run test test-typecheck test-unit test-browser test-webp bench clean desktop-shell test-shell test-desktop \
+.PHONY: deps run serve dev package test test-typecheck test-unit test-browser test-webp test-package bench clean \
+	desktop-shell test-shell test-desktop mutation \
 	test-fuzz fuzz test-asan asan-shell
 
 deps: $(STAMPS)/debian $(STAMPS)/npm
@@ -64,10 +65,34 @@ test-desktop: desktop-test-shell
 run: deps desktop-shell
 	./build/tessmora
 
+# The Debian package of the release build, build/tessmora_<version>_<arch>.deb, made by CPack from the shell's
+# install rules.
+package: desktop-shell
+	rm -f build/shell/package/*.deb
+	cd build/shell && cpack -G DEB
+	cp build/shell/package/*.deb build/
+
+# Development mode: the Vite dev server on 127.0.0.1:$(DEV_SERVER_PORT) and a debug build of the shell
+# (build/dev/tessmora, developer tools on) that loads the page from it. Only this build knows the address.
+DEV_SERVER_PORT := 1420
+build/dev/CMakeCache.txt: | $(STAMPS)/debian
+	cmake -S shell -B build/dev -DCMAKE_BUILD_TYPE=Debug -DTESSMORA_OUTPUT_DIR=$(CURDIR)/build/dev \
+		-DTESSMORA_DEVELOPMENT_SERVER=http://127.0.0.1:$(DEV_SERVER_PORT)
+
+dev: deps dist/index.html build/dev/CMakeCache.txt
+	cmake --build build/dev -j2 --target tessmora
+	bash scripts/run-dev.sh $(DEV_SERVER_PORT) build/dev/tessmora
+
+# The web app: dist/ published on this machine with Vite's static server, for a browser to open and install.
+serve: deps dist/index.html
+	$(NPX) vite preview --host 127.0.0.1 --port 4173 --strictPort
+
 test: deps dist/index.html test-typecheck test-unit test-browser test-webp test-shell test-fuzz test-desktop
 
+# The offline cache script runs in a service worker and is checked against that global scope on its own.
 test-typecheck: $(STAMPS)/npm
 	$(NPX) tsc --noEmit -p .
+	$(NPX) tsc --noEmit -p web/offline-cache
 
 test-unit: $(STAMPS)/npm
 	$(NPX) vitest run --project unit
@@ -111,6 +136,10 @@ test-asan: asan-shell
 		UBSAN_OPTIONS=print_stacktrace=1:log_path=$(CURDIR)/build/asan/reports/ubsan \
 		TESSMORA_BINARIES=$(CURDIR)/build/asan/bin /usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
 	@if ls build/asan/reports/* >/dev/null 2>&1; then cat build/asan/reports/*; exit 1; fi
+# Installs the package system-wide with apt-get (as root), starts it and removes it again. Not part of `make test`,
+# which leaves the system alone; CI runs it after `make test`.
+test-package: deps package
+	/usr/bin/python3 -m unittest discover -s e2e/package -p 'test_*.py'
 
 bench: deps desktop-test-shell
 	node scripts/run-ts.mjs bench/header-reader.ts
@@ -118,6 +147,11 @@ bench: deps desktop-test-shell
 	node scripts/run-ts.mjs bench/webp-encode.ts
 	/usr/bin/python3 bench/shell-launch.py
 	/usr/bin/python3 bench/shell-write.py
+
+# Mutation testing of the logic modules (Stryker over the unit tests): each line is broken on purpose, and a
+# test must go red. Not part of `make test`: it runs for a long while.
+mutation: $(STAMPS)/npm
+	$(NPX) stryker run
 
 clean:
 	rm -rf build dist

@@ -1,19 +1,19 @@
 import preact from '@preact/preset-vite';
-import { defineConfig } from 'vitest/config';
+import { defineConfig, type TestProjectInlineConfiguration } from 'vitest/config';
+
+// The logic tests: plain Node, beside the code. Mutation testing (stryker.vitest.config.ts) runs these alone.
+export const unitTests: TestProjectInlineConfiguration['test'] = {
+  name: 'unit',
+  include: ['{pipeline,export,ui,web}/**/*.test.{ts,tsx}'],
+  exclude: ['pipeline/webp/**'],
+  environment: 'node',
+};
 
 export default defineConfig({
   plugins: [preact()],
   test: {
     projects: [
-      {
-        extends: true,
-        test: {
-          name: 'unit',
-          include: ['{pipeline,export,ui,web}/**/*.test.{ts,tsx}'],
-          exclude: ['pipeline/webp/**'],
-          environment: 'node',
-        },
-      },
+      { extends: true, test: unitTests },
       {
         extends: true,
         test: {

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         .config = *config,
         .serveAppScheme = std::move(serve),
         .pageStartScript = assets::pageStartScript(label, label, *launchKey),
-        .nativeServices = std::make_shared<services::NativeServices>(*launchKey, config->appOrigin()),
+        .nativeServices = std::make_shared<services::NativeServices>(*launchKey, config->pageOrigin()),
         .allowAutomation = automationRequested(argc, argv),
     });
     if (!windowSystem) return fail("Tessmora could not start: " + windowSystem.error());

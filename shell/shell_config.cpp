@@ -1,16 +1,25 @@
 #include "shell_config.h"
 
+#include "package_info.h"
+
 namespace tessmora {
 
 std::string ShellConfig::appOrigin() const { return std::string(appScheme) + "://" + std::string(appHost); }
 
-std::string ShellConfig::startAddress() const { return appOrigin() + "/" + std::string(mainWindow.startPage); }
+std::string ShellConfig::pageOrigin() const {
+    return developmentServer.empty() ? appOrigin() : std::string(developmentServer);
+}
+
+std::string ShellConfig::startAddress() const { return pageOrigin() + "/" + std::string(mainWindow.startPage); }
 
 const ShellConfig& shellConfig() {
     static constexpr ShellConfig config{
         .productName = "Tessmora",
-        .version = "0.1.0",
-        .identifier = "studio.tessmora.Tessmora",
+        .version = packageVersion,
+        .description = packageDescription,
+        .identifier = applicationId,
+        .windowIconSize = icons::windowIconSize,
+        .windowIcon = icons::windowIconPixels,
         .mainWindow =
             {
                 .label = "main",
@@ -32,6 +41,11 @@ const ShellConfig& shellConfig() {
         .developerTools = false,
 #else
         .developerTools = true,
+#endif
+#ifdef TESSMORA_DEVELOPMENT_SERVER
+        .developmentServer = TESSMORA_DEVELOPMENT_SERVER,
+#else
+        .developmentServer = "",
 #endif
     };
     return config;

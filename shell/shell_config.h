@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "icons/window_icon.h"
 
 namespace tessmora {
 
@@ -37,17 +40,28 @@ struct WindowSpec {
 struct ShellConfig {
     std::string_view productName;
     std::string_view version;
+    // One line, shown in the About dialog.
+    std::string_view description;
     std::string_view identifier;
+    // Square, RGBA, 8 bits per channel, set on the main window.
+    int windowIconSize;
+    std::span<const std::uint8_t> windowIcon;
     WindowSpec mainWindow;
     std::string_view contentSecurityPolicy;
     std::string_view appScheme;
     std::string_view appHost;
     // On in debug builds only: the released program offers no inspector.
     bool developerTools;
+    // Empty but in development builds, which load the page from this origin (the Vite dev server) instead of the
+    // embedded asset set.
+    std::string_view developmentServer;
 
     // The scheme and the fixed loopback host, e.g. "tessmora://localhost".
     std::string appOrigin() const;
-    // The main window's start address: the app origin followed by "/" and the start page.
+    // Where the page comes from: the app origin, or the development server. Only pages of this origin get the
+    // desktop flag and the IPC bridge, and only their commands are answered.
+    std::string pageOrigin() const;
+    // The main window's start address: the page origin followed by "/" and the start page.
     std::string startAddress() const;
 };
 

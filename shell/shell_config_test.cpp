@@ -11,6 +11,26 @@ TEST(ShellConfig, StartsAtThePageDocumentUnderTheAppOrigin) {
     EXPECT_EQ(config.startAddress(), "tessmora://localhost/index.html");
 }
 
+TEST(ShellConfig, PackageInformation) {
+    const ShellConfig& config = shellConfig();
+    EXPECT_EQ(config.productName, "Tessmora");
+    EXPECT_EQ(config.version, "0.1.0");
+    EXPECT_EQ(config.identifier, "studio.tessmora.Tessmora");
+    EXPECT_NE(config.description.find("image studio"), std::string_view::npos) << config.description;
+}
+
+TEST(ShellConfig, WindowIconIs32PixelsSquareRgba) {
+    const ShellConfig& config = shellConfig();
+    EXPECT_EQ(config.windowIconSize, 32);
+    EXPECT_EQ(config.windowIcon.size(), 4096u);
+}
+
+TEST(ShellConfig, ReleaseAndTestBuildsLoadThePageFromTheAppScheme) {
+    const ShellConfig& config = shellConfig();
+    EXPECT_EQ(config.developmentServer, "");
+    EXPECT_EQ(config.pageOrigin(), "tessmora://localhost");
+}
+
 TEST(ShellConfig, MainWindowSpec) {
     const WindowSpec& window = shellConfig().mainWindow;
     EXPECT_EQ(window.label, "main");

@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+from contextlib import contextmanager
 from pathlib import Path
 
 from webdriver import Session, WebDriver
@@ -79,6 +80,27 @@ class AppEnvironment:
 
     def remove(self):
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+@contextmanager
+def running_app(environment: AppEnvironment, binary: Path | str = APP):
+    """Starts `binary` on the environment's display and yields the id of its main window once that shows; ends
+    the process afterwards if it still runs."""
+    app = subprocess.Popen([str(binary)], env=environment.variables, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    try:
+        yield environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')[0]
+    finally:
+        if app.poll() is None:
+            app.terminate()
+            app.wait(timeout=60)
+
+
+def visible_windows(environment: AppEnvironment, *criteria: str) -> list[str]:
+    """The ids of the visible windows that match xdotool search criteria, none when nothing matches."""
+    found = subprocess.run(['xdotool', 'search', '--onlyvisible', *criteria], env=environment.variables,
+                           capture_output=True, text=True, timeout=60)
+    return found.stdout.split()
 
 
 def free_port() -> int:

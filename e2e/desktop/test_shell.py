@@ -8,8 +8,9 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import (APP, APP_ORIGIN, DIST, AppEnvironment, DesktopTestCase, VirtualDisplay, WebDriverService,
-                     wait_until)
+from harness import (APP, APP_ORIGIN, DIST, WEBDRIVER_APP, AppEnvironment, DesktopTestCase, VirtualDisplay,
+                     WebDriverService, running_app, visible_windows, wait_until)
+from window_icon import rendered_icon, window_icon
 from webdriver import WebDriverError
 
 POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' blob:; "
@@ -168,6 +169,26 @@ class MainWindowAndPage(DesktopTestCase):
         wait_until(lambda: self.session.execute('return document.readyState') == 'complete', 'the page to load')
         self.assertIs(self.session.execute('return window.__TESSMORA_DESKTOP__'), True)
 
+    def test_the_interface_registers_no_offline_cache_script_and_warns_of_nothing(self):
+        # Service workers exist here but cannot serve the app scheme; only the desktop flag keeps the interface
+        # from trying. Its bundle runs again under a query (a module of its own) with register and console.warn
+        # watched: a registration would be asked for while the module runs, its warning before the import settles.
+        self.addCleanup(self.return_to_the_studio)
+        page = dist_files()['/index.html']
+        bundle = linked_key(page, r'<script type="module"[^>]* src="\./(assets/[^"]+\.js)"')
+        calls = self.session.execute_async("""
+            const calls = { registered: [], warned: [] };
+            navigator.serviceWorker.register = (...args) => {
+              calls.registered.push(String(args[0]));
+              return Promise.reject(new TypeError('watched'));
+            };
+            console.warn = (...args) => calls.warned.push(args.map(String).join(' '));
+            await import(args[0] + '?again');
+            return { ...calls, available: 'serviceWorker' in navigator,
+                     registrations: (await navigator.serviceWorker.getRegistrations()).length };
+        """, bundle)
+        self.assertEqual(calls, {'registered': [], 'warned': [], 'available': True, 'registrations': 0})
+
     def test_requests_are_answered_as_the_server_promises(self):
         files = dist_files()
         page = files['/index.html']
@@ -298,6 +319,51 @@ class ProcessStartAndEnd(unittest.TestCase):
                         environment.remove()
                     self.assertEqual(app.returncode, 0)
                     self.assertEqual((stdout, stderr), ('', ''))
+
+
+class WindowIconAndAbout(unittest.TestCase):
+    """build/tessmora as a user starts it: its window icon, its About dialog and what it was built without."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = VirtualDisplay().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.__exit__(None, None, None)
+
+    def setUp(self):
+        self.environment = AppEnvironment(self.display)
+        self.addCleanup(self.environment.remove)
+
+    def test_window_icon_is_the_vector_source_rendered_at_32_pixels(self):
+        with running_app(self.environment) as window:
+            width, height, pixels = window_icon(self.environment, window)
+        self.assertEqual((width, height, len(pixels)), (32, 32, 4096))
+        self.assertEqual(pixels, rendered_icon(32))
+
+    def test_the_context_menu_opens_the_about_dialog(self):
+        with running_app(self.environment) as window:
+            windows = set(visible_windows(self.environment, '--pid', self.pid_of(window)))
+            self.environment.xdotool('mousemove', '--window', window, '560', '400', 'click', '3')
+            wait_until(lambda: set(visible_windows(self.environment, '--pid', self.pid_of(window))) - windows,
+                       'the context menu')
+            # Its last item, "About Tessmora".
+            self.environment.xdotool('key', 'Up', 'Return')
+            about = self.environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^About Tessmora$')
+            self.environment.xdotool('windowfocus', '--sync', about[0])
+            self.environment.xdotool('key', 'Escape')
+            wait_until(lambda: not visible_windows(self.environment, '--name', '^About Tessmora$'),
+                       'the About dialog to close')
+            self.assertEqual(visible_windows(self.environment, '--name', '^Tessmora$'), [window])
+
+    def pid_of(self, window: str) -> str:
+        return self.environment.xdotool('getwindowpid', window)[0]
+
+    def test_only_a_development_build_knows_the_development_server(self):
+        for binary in (APP, WEBDRIVER_APP):
+            with self.subTest(binary.name):
+                self.assertNotIn(b'127.0.0.1:1420', binary.read_bytes())
 
 
 if __name__ == '__main__':

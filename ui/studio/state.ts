@@ -83,10 +83,10 @@ export interface DerivedState {
   readonly totalInputBytes: number;
 }
 
-// The number input yields an empty text or a valid decimal number (fractions and exponents included); an empty
-// text reads as 0.
+// The number input yields an empty text or a valid decimal number (fractions and exponents included); Number
+// reads an empty text as 0.
 export function readMaxEdge(text: string): number {
-  return text.trim() === '' ? 0 : Number(text);
+  return Number(text);
 }
 
 export function derive(state: StudioState): DerivedState {

@@ -41,9 +41,14 @@ function unpackedRoot(): string {
   return root;
 }
 
+// Where a photo of the package lies, for tests that hand the file itself to the studio.
+export function photoPath(relativePath: string): string {
+  return join(unpackedRoot(), 'usr/share/backgrounds/mate', relativePath);
+}
+
 // Decodes the photo once; cwebp reads the PAM and the module gets the very same RGBA bytes.
 export function loadPhoto(relativePath: string): Photo {
-  const path = join(unpackedRoot(), 'usr/share/backgrounds/mate', relativePath);
+  const path = photoPath(relativePath);
   const pam = new Uint8Array(execFileSync(IMAGEMAGICK, [path, '-alpha', 'on', '-depth', '8', 'PAM:-'], { maxBuffer: 1 << 30 }));
   const { width, height, dataOffset } = readPamHeader(pam);
   return { name: relativePath, pam, width, height, rgba: pam.subarray(dataOffset) };

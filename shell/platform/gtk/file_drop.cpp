@@ -217,9 +217,8 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
 
 }  // namespace
 
-void addPageDragScript(WebKitUserContentManager* scripts, const std::string& appOrigin) {
-    const std::string appPages = appOrigin + "/*";
-    const char* allowList[] = {appPages.c_str(), nullptr};
+void addPageDragScript(WebKitUserContentManager* scripts, const std::string& pagePattern) {
+    const char* allowList[] = {pagePattern.c_str(), nullptr};
     WebKitUserScript* script =
         webkit_user_script_new(drop::pageDragScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);

@@ -83,7 +83,7 @@ class GtkWindowSystem final : public WindowSystem {
         }
         window_ = created->window;
         view_ = created->view;
-        gtk::keepToAppOrigin(view_, appSpec_.config.appOrigin());
+        gtk::keepToPageOrigin(view_, appSpec_.config.pageOrigin());
         gtk::acceptFileDrops(view_, drops_);
         g_signal_connect(window_, "destroy", G_CALLBACK(onWindowDestroyed), this);
         // A WebDriver session ends by closing the view; the window goes with it.
@@ -131,6 +131,10 @@ class GtkWindowSystem final : public WindowSystem {
 }  // namespace
 
 std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(AppSpec appSpec) {
+    // The program name is the identifier, so the window's class (and a Wayland app id) matches the installed
+    // desktop entry and the desktop shows the entry's name and icon for the window.
+    g_set_prgname(std::string(appSpec.config.identifier).c_str());
+    g_set_application_name(std::string(appSpec.config.productName).c_str());
     // No arguments reach GTK: the program takes no options.
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("no display could be opened");
     GObjectPtr<WebKitWebContext> context = createWebContext(appSpec.config);

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "platform/gtk/about_dialog.h"
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/ipc_scheme.h"
+#include "platform/gtk/window_icon.h"
 
 namespace tessmora::platform::gtk {
 namespace {
@@ -44,17 +46,24 @@ void addShortcuts(GtkWidget* window) {
     g_object_unref(shortcuts);  // the window keeps it
 }
 
-// The start script carries the launch's IPC key, so only pages of the app origin get it: a page from anywhere
+// WebKit's URL patterns name no port, so the development server's origin is matched by scheme and host alone;
+// the permission check still compares each command's whole origin.
+std::string urlPatternOf(const std::string& origin) {
+    const std::size_t hostStart = origin.find("://") + 3;
+    return origin.substr(0, origin.find(':', hostStart)) + "/*";
+}
+
+// The start script carries the launch's IPC key, so only pages of the page origin get it: a page from anywhere
 // else has neither the bridge nor the desktop flag.
-WebKitUserContentManager* startScriptManager(const std::string& pageStartScript, const std::string& appOrigin) {
+WebKitUserContentManager* startScriptManager(const std::string& pageStartScript, const std::string& pageOrigin) {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
-    const std::string appPages = appOrigin + "/*";
+    const std::string appPages = urlPatternOf(pageOrigin);
     const char* allowList[] = {appPages.c_str(), nullptr};
     WebKitUserScript* script = webkit_user_script_new(pageStartScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
-    addPageDragScript(manager, appOrigin);
+    addPageDragScript(manager, appPages);
     return manager;
 }
 
@@ -67,6 +76,7 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!window) return std::unexpected("the main window could not be created");
     gtk_window_set_title(GTK_WINDOW(window), std::string(windowSpec.title).c_str());
+    gtk_window_set_icon(GTK_WINDOW(window), windowIcon(config).get());
     gtk_window_set_default_size(GTK_WINDOW(window), static_cast<gint>(windowSpec.initialSize.width),
                                 static_cast<gint>(windowSpec.initialSize.height));
     GdkGeometry limits{};
@@ -77,7 +87,7 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
     paintWindowBackground(window, windowSpec.background);
     addShortcuts(window);
 
-    const GObjectPtr<WebKitUserContentManager> scripts(startScriptManager(pageStartScript, config.appOrigin()));
+    const GObjectPtr<WebKitUserContentManager> scripts(startScriptManager(pageStartScript, config.pageOrigin()));
     const GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), config.developerTools);
     // WebKitGTK binds no zoom keys itself and nothing here adds any, which keeps zoom shortcuts off. Files dropped
@@ -93,6 +103,7 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
         return std::unexpected("the web view could not be created");
     }
     setWindowLabel(view, windowSpec.label);
+    offerAboutDialog(view, config);
     const GdkRGBA background = toGdk(windowSpec.background);
     webkit_web_view_set_background_color(view, &background);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));

@@ -49,8 +49,8 @@ gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDeci
 
 }  // namespace
 
-void keepToAppOrigin(WebKitWebView* view, std::string appOrigin) {
-    g_signal_connect_data(view, "decide-policy", G_CALLBACK(decide), new std::string(std::move(appOrigin)),
+void keepToPageOrigin(WebKitWebView* view, std::string pageOrigin) {
+    g_signal_connect_data(view, "decide-policy", G_CALLBACK(decide), new std::string(std::move(pageOrigin)),
                           [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags{});
 }
 

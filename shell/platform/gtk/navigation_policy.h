@@ -6,9 +6,10 @@
 
 namespace tessmora::platform::gtk {
 
-// Keeps the view on the app origin: every navigation to another scheme is refused, in any frame, except the empty
-// documents "about:blank" and "about:srcdoc" that frames start with, and no response from outside the app origin
-// becomes the page. The view opens no window and starts no download; the studio saves only through its dialog.
-void keepToAppOrigin(WebKitWebView* view, std::string appOrigin);
+// Keeps the view on the page origin (the app origin; the dev server's in development builds): every navigation
+// elsewhere is refused, in any frame, except to the empty documents "about:blank" and "about:srcdoc" that frames
+// start with, and no response from elsewhere becomes the page. The view opens no window and starts no download;
+// the studio saves only through its dialog.
+void keepToPageOrigin(WebKitWebView* view, std::string pageOrigin);
 
 }  // namespace tessmora::platform::gtk

@@ -1,0 +1,60 @@
+#include "platform/gtk/about_dialog.h"
+
+#include <string>
+
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/window_icon.h"
+
+namespace tessmora::platform::gtk {
+namespace {
+
+constexpr const char* actionKey = "tessmora-about-action";
+
+struct AboutTarget {
+    WebKitWebView* view;  // owns the action, so it outlives every activation
+    const ShellConfig* config;
+};
+
+void showAbout(GSimpleAction*, GVariant*, gpointer data) {
+    const auto* target = static_cast<const AboutTarget*>(data);
+    const ShellConfig& config = *target->config;
+    const std::string name(config.productName);
+    const std::string version(config.version);
+    const std::string description(config.description);
+    const std::string identifier(config.identifier);
+    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(target->view));
+    // The installed package puts larger renderings of the icon into the theme; a build run from its folder has
+    // only the window icon.
+    if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), identifier.c_str())) {
+        gtk_show_about_dialog(GTK_WINDOW(window), "program-name", name.c_str(), "version", version.c_str(), "comments",
+                              description.c_str(), "logo-icon-name", identifier.c_str(), nullptr);
+    } else {
+        const GObjectPtr<GdkPixbuf> logo = windowIcon(config);
+        gtk_show_about_dialog(GTK_WINDOW(window), "program-name", name.c_str(), "version", version.c_str(), "comments",
+                              description.c_str(), "logo", logo.get(), nullptr);
+    }
+}
+
+gboolean appendAboutItem(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer data) {
+    auto* action = static_cast<GSimpleAction*>(data);
+    const auto* target = static_cast<const AboutTarget*>(g_object_get_data(G_OBJECT(action), "target"));
+    const std::string label = "About " + std::string(target->config->productName);
+    webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
+    webkit_context_menu_append(menu,
+                               webkit_context_menu_item_new_from_gaction(G_ACTION(action), label.c_str(), nullptr));
+    return FALSE;  // show the menu
+}
+
+}  // namespace
+
+void offerAboutDialog(WebKitWebView* view, const ShellConfig& config) {
+    GSimpleAction* action = g_simple_action_new("about", nullptr);
+    auto* target = new AboutTarget{view, &config};
+    g_object_set_data_full(G_OBJECT(action), "target", target,
+                           [](gpointer data) { delete static_cast<AboutTarget*>(data); });
+    g_signal_connect(action, "activate", G_CALLBACK(showAbout), target);
+    g_object_set_data_full(G_OBJECT(view), actionKey, action, g_object_unref);  // the view owns the action
+    g_signal_connect(view, "context-menu", G_CALLBACK(appendAboutItem), action);
+}
+
+}  // namespace tessmora::platform::gtk

@@ -1,0 +1,288 @@
+import type { ConversionResult, OutputSettings } from '../../pipeline/convert';
+import { MAX_FILE_BYTES } from '../../pipeline/limits';
+import { entryText, imageErrorText, namedText, type DeferredLine, type DeferredText } from '../i18n/deferred-text';
+import type { Language } from '../i18n/language';
+import type { FileDragEvent, StudioController } from './controller-api';
+import type { StudioDependencies } from './dependencies';
+import { failureText } from './failure-text';
+import { carriesFiles, installFileDropGuard } from './file-drop-guard';
+import { importNotice } from './import-notice';
+import {
+  ARCHIVE_NAME,
+  QUEUE_BYTE_BUDGET,
+  QUEUE_CAPACITY,
+  derive,
+  initialStudioState,
+  type DerivedState,
+  type OperationKind,
+  type QueueItem,
+  type SettingChange,
+  type StudioState,
+} from './state';
+
+const info = (text: DeferredText) => ({ tone: 'info', text }) as const;
+const error = (text: DeferredText) => ({ tone: 'error', text }) as const;
+
+// An item as it is after import and after every setting change: no result, no error.
+function withoutOutcome({ result: _result, error: _error, ...item }: QueueItem): QueueItem {
+  return item;
+}
+
+// The studio's controller: owns the state, runs one long operation at a time, and tells subscribers after every
+// change. It renders nothing; the screen reads `state` and `derived` and calls the operations.
+export class Studio implements StudioController {
+  #state: StudioState;
+  #derived: DerivedState | undefined;
+  readonly #listeners = new Set<() => void>();
+  readonly #deps: StudioDependencies;
+  #operationRunning = false;
+  #nextId = 0;
+  #dragDepth = 0;
+  #filePicker: HTMLInputElement | null = null;
+  #dropButton: HTMLElement | null = null;
+  #removeGuard: (() => void) | undefined;
+
+  constructor(deps: StudioDependencies, language: Language) {
+    this.#deps = deps;
+    this.#state = initialStudioState(language);
+  }
+
+  get state(): StudioState {
+    return this.#state;
+  }
+
+  get derived(): DerivedState {
+    this.#derived ??= derive(this.#state);
+    return this.#derived;
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.#listeners.add(listener);
+    return () => this.#listeners.delete(listener);
+  }
+
+  start(): void {
+    this.#deps.applyLanguageToDocument(this.#state.language);
+    this.#removeGuard ??= installFileDropGuard(this.#deps.window);
+  }
+
+  stop(): void {
+    this.#removeGuard?.();
+    this.#removeGuard = undefined;
+  }
+
+  setFilePicker(input: HTMLInputElement | null): void {
+    this.#filePicker = input;
+  }
+
+  setDropButton(button: HTMLElement | null): void {
+    this.#dropButton = button;
+  }
+
+  openFilePicker(): void {
+    this.#filePicker?.click();
+  }
+
+  // Reset after every choice, so choosing the same files again is a new choice.
+  filesChosen(): Promise<void> {
+    const picker = this.#filePicker;
+    if (!picker) return Promise.resolve();
+    const files = Array.from(picker.files ?? []);
+    picker.value = '';
+    return this.importFiles(files);
+  }
+
+  importFiles(files: readonly File[]): Promise<void> {
+    if (files.length === 0) return Promise.resolve();
+    return this.#runOperation('import', async () => {
+      const added: QueueItem[] = [];
+      const lines: DeferredLine[] = [];
+      let bytes = this.derived.totalInputBytes;
+      const count = files.length;
+      for (const [index, file] of files.entries()) {
+        if (this.#state.items.length + added.length >= QUEUE_CAPACITY) {
+          // Counts this file and every later one.
+          lines.push(entryText('queueFull', QUEUE_CAPACITY, count - index));
+          break;
+        }
+        // A file above the per-file limit is left to the inspection, which refuses it for its own size.
+        if (file.size <= MAX_FILE_BYTES && bytes + file.size > QUEUE_BYTE_BUDGET) {
+          lines.push(namedText(file.name, entryText('queueBytes')));
+          continue;
+        }
+        this.#update({ progress: info(entryText('reading', index + 1, count)) });
+        try {
+          const imported = await this.#deps.inspectImageFile(file);
+          bytes += imported.file.size;
+          this.#nextId += 1;
+          added.push({ ...imported, id: this.#nextId });
+        } catch (failure) {
+          lines.push(namedText(file.name, failureText(failure, 'readError')));
+        }
+      }
+      // Added items appear together when the import ends, not one by one.
+      this.#update({ items: [...this.#state.items, ...added], notice: importNotice(lines, added.length) });
+    });
+  }
+
+  dragEnter(event: FileDragEvent): void {
+    if (!carriesFiles(event.dataTransfer)) return;
+    event.preventDefault();
+    if (this.#state.busy) return;
+    this.#dragDepth += 1;
+    this.#update({ dragging: true });
+  }
+
+  dragOver(event: FileDragEvent): void {
+    if (!event.dataTransfer || !carriesFiles(event.dataTransfer)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = this.#state.busy ? 'none' : 'copy';
+  }
+
+  // Enter and leave also come when the pointer moves between the zone and its button, so the zone stays marked
+  // until every counted enter has had its leave.
+  dragLeave(): void {
+    this.#dragDepth = Math.max(0, this.#dragDepth - 1);
+    if (this.#dragDepth === 0) this.#update({ dragging: false });
+  }
+
+  drop(event: FileDragEvent): Promise<void> {
+    event.preventDefault();
+    this.#dragDepth = 0;
+    this.#update({ dragging: false });
+    return this.importFiles(Array.from(event.dataTransfer?.files ?? []));
+  }
+
+  changeSetting(change: SettingChange): void {
+    this.#update({ ...change, items: this.#state.items.map(withoutOutcome), notice: null });
+  }
+
+  selectItem(id: number): void {
+    this.#update({ selectedId: id });
+  }
+
+  removeItem(id: number, pressedButton: HTMLElement): void {
+    // Found before the removal: the next row's first (thumbnail) button, else the previous row's, else the drop
+    // button.
+    const row = pressedButton.closest('.file-row');
+    const neighbour = row?.nextElementSibling ?? row?.previousElementSibling;
+    const target = neighbour?.querySelector<HTMLElement>('button') ?? this.#dropButton;
+    this.#update({ items: this.#state.items.filter((item) => item.id !== id) });
+    target?.focus();
+  }
+
+  clearQueue(): void {
+    this.#update({ items: [], selectedId: null, notice: null });
+    this.#dropButton?.focus();
+  }
+
+  convertAll(): Promise<void> {
+    const { edgeInvalid, maxEdgeValue } = this.derived;
+    if (edgeInvalid || this.#state.items.length === 0) return Promise.resolve();
+    const { format, quality, resize } = this.#state;
+    const settings: OutputSettings = { format, quality, maxEdge: resize ? maxEdgeValue : null };
+    return this.#runOperation('convert', async () => {
+      this.#update({ items: this.#state.items.map(withoutOutcome) });
+      const queue = this.#state.items;
+      let outBytes = 0;
+      let done = 0;
+      const run = this.#deps.startConversionRun();
+      try {
+        for (const [index, item] of queue.entries()) {
+          this.#update({ progress: info(entryText('processing', index + 1, queue.length)) });
+          try {
+            const result = await run.convert(item, settings);
+            if (outBytes + result.blob.size > QUEUE_BYTE_BUDGET) {
+              this.#setOutcome(item.id, { error: imageErrorText('outputQueueFull') });
+            } else {
+              outBytes += result.blob.size;
+              done += 1;
+              // Shown at once, so rows fill in while the run goes on.
+              this.#setOutcome(item.id, { result });
+            }
+          } catch (failure) {
+            this.#setOutcome(item.id, { error: failureText(failure, 'convertError') });
+          }
+        }
+      } finally {
+        run.finish();
+      }
+      const notice = entryText('processingDone', done, queue.length);
+      this.#update({ notice: done === queue.length ? info(notice) : error(notice) });
+    });
+  }
+
+  saveResult(result: ConversionResult): Promise<void> {
+    return this.#runOperation('save', () =>
+      this.#save(() => this.#deps.saveFile(result.blob, result.name), 'imageSaved', 'imageDownloaded'),
+    );
+  }
+
+  saveAll(): Promise<void> {
+    const { results } = this.derived;
+    return this.#runOperation('save', () => {
+      // Stays shown until the save ends, while the save dialog is open too.
+      this.#update({ progress: info(entryText('zipPreparing')) });
+      return this.#save(
+        async () => this.#deps.saveFile(await this.#deps.buildZipArchive(results), ARCHIVE_NAME),
+        'zipSaved',
+        'zipDownloaded',
+      );
+    });
+  }
+
+  openPreview(): void {
+    this.#update({ previewOpen: true });
+  }
+
+  closePreview(): void {
+    this.#update({ previewOpen: false });
+  }
+
+  changeLanguage(language: Language): void {
+    this.#update({ language });
+    this.#deps.rememberLanguage(language);
+    this.#deps.applyLanguageToDocument(language);
+  }
+
+  // A dismissed save dialog yields false and leaves no notice at all.
+  async #save(
+    save: () => Promise<boolean>,
+    savedKey: 'imageSaved' | 'zipSaved',
+    downloadedKey: 'imageDownloaded' | 'zipDownloaded',
+  ): Promise<void> {
+    try {
+      if (!(await save())) return;
+      this.#update({ notice: info(entryText(this.#deps.isDesktopShell() ? savedKey : downloadedKey)) });
+    } catch {
+      this.#update({ notice: error(entryText('saveError')) });
+    }
+  }
+
+  // The guard is tested and set before the first await, so two requests in one turn never both start; a request
+  // while an operation runs is dropped without a word.
+  async #runOperation(kind: OperationKind, body: () => Promise<void>): Promise<void> {
+    if (this.#operationRunning) return;
+    this.#operationRunning = true;
+    this.#update({ busy: kind, notice: null });
+    try {
+      await body();
+    } catch {
+      this.#update({ notice: error(entryText('operationError')) });
+    } finally {
+      this.#operationRunning = false;
+      this.#update({ busy: null, progress: null });
+    }
+  }
+
+  // Updates by id, in the queue as it stands now.
+  #setOutcome(id: number, outcome: Pick<QueueItem, 'result' | 'error'>): void {
+    this.#update({ items: this.#state.items.map((item) => (item.id === id ? { ...item, ...outcome } : item)) });
+  }
+
+  #update(change: Partial<StudioState>): void {
+    this.#state = { ...this.#state, ...change };
+    this.#derived = undefined;
+    for (const listener of this.#listeners) listener();
+  }
+}

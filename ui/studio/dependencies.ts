@@ -1,0 +1,47 @@
+import { isDesktopShell } from '../../export/desktop-services';
+import { saveFile } from '../../export/save-file';
+import { buildZipArchive } from '../../export/zip-builder';
+import { convertImage, type ConversionResult, type ConversionSource, type OutputSettings } from '../../pipeline/convert';
+import { inspectImageFile, type ImportedImage } from '../../pipeline/imported-image';
+import { applyLanguageToDocument } from '../i18n/document-language';
+import type { Language } from '../i18n/language';
+import { chooseStartLanguage, rememberLanguage } from '../i18n/language-preference';
+import { Studio } from './controller';
+
+// The conversions of one convert run, one after another; `finish` is called once the last has settled.
+export interface ConversionRun {
+  convert(item: ConversionSource, settings: OutputSettings): Promise<ConversionResult>;
+  finish(): void;
+}
+
+// Everything the studio's workflows call outside themselves. The real set drives the pipeline, the export
+// functions and the document; tests hand in their own.
+export interface StudioDependencies {
+  inspectImageFile(file: File): Promise<ImportedImage>;
+  startConversionRun(): ConversionRun;
+  buildZipArchive(results: readonly ConversionResult[]): Promise<Blob>;
+  saveFile(bytes: Blob, name: string): Promise<boolean>;
+  isDesktopShell(): boolean;
+  rememberLanguage(language: Language): void;
+  applyLanguageToDocument(language: Language): void;
+  // Where the window-wide guard against stray file drops goes.
+  readonly window: EventTarget;
+}
+
+export function browserStudioDependencies(): StudioDependencies {
+  return {
+    inspectImageFile,
+    startConversionRun: () => ({ convert: convertImage, finish: () => {} }),
+    buildZipArchive,
+    saveFile,
+    isDesktopShell,
+    rememberLanguage: (language) => rememberLanguage(language),
+    applyLanguageToDocument: (language) => applyLanguageToDocument(language),
+    window,
+  };
+}
+
+// The studio as the page runs it, in the language chosen at start.
+export function createStudio(): Studio {
+  return new Studio(browserStudioDependencies(), chooseStartLanguage());
+}

@@ -1,0 +1,17 @@
+// While the studio runs, a file dropped anywhere in the window but the drop zone is neither opened nor navigated
+// to by the web view: drag-over and drop of files have their default action prevented window-wide.
+export function carriesFiles(transfer: Pick<DataTransfer, 'types'> | null): boolean {
+  return transfer !== null && Array.from(transfer.types).includes('Files');
+}
+
+export function installFileDropGuard(target: EventTarget): () => void {
+  const guard = (event: Event) => {
+    if (carriesFiles((event as DragEvent).dataTransfer)) event.preventDefault();
+  };
+  target.addEventListener('dragover', guard);
+  target.addEventListener('drop', guard);
+  return () => {
+    target.removeEventListener('dragover', guard);
+    target.removeEventListener('drop', guard);
+  };
+}
