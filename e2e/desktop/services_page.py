@@ -124,3 +124,10 @@ class SavingTestCase(DesktopTestCase):
     def setUp(self):
         self.folder = Path(tempfile.mkdtemp(prefix='tessmora-saves-'))
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+
+    def assert_shell_alive(self):
+        """The shell still answers a save dialog and writes the chosen file."""
+        target = self.folder / 'alive.zip'
+        self.assertEqual(self.shell.save(str(target)), {'value': str(target)})
+        self.assertEqual(self.shell.write_file(str(target), 64), {'value': '<nothing>'})
+        self.assertEqual(target.read_bytes(), pattern_bytes(64))

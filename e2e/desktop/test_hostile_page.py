@@ -42,12 +42,6 @@ class KeylessRequests(SavingTestCase):
     def raw(self, body: str, headers: dict | None = None, address: str = 'ipc://localhost/x') -> dict:
         return self.shell.session.execute_async(RAW_REQUEST, address, body, headers or {})
 
-    def assert_shell_alive(self):
-        target = self.folder / 'alive.zip'
-        self.assertEqual(self.shell.save(str(target)), {'value': str(target)})
-        self.assertEqual(self.shell.write_file(str(target), 64), {'value': '<nothing>'})
-        self.assertEqual(target.read_bytes(), pattern_bytes(64))
-
     def test_bodies_webkit_cannot_hand_over_are_refused_without_a_crash(self):
         for body in ['bytes', 'blob', 'typedBlob', 'formData', 'params', 'stream']:
             for command in ['x', 'fs/write-file', 'dialog/save']:

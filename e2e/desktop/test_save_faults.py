@@ -76,7 +76,9 @@ def remove(folder: Path):
 class SaveFaults(SavingTestCase):
     def save_with_fault(self, target: Path, size: int, strike, confirm_replace: bool) -> dict:
         """Saves through saveFile, choosing `target` in the dialog; `strike` runs once the dialog has answered and
-        before the bytes are written. Returns saveFile's outcome."""
+        before the bytes are written. Returns saveFile's outcome. The studio saves through the same services
+        object, so the same gate serves a save started from the studio's own button; only the opening script and
+        the outcome (the studio's notice instead of saveFile's rejection) differ."""
         self.shell.open_and_answer_save_dialog(SAVE_WITH_GATE, [target.name, size], str(target), confirm_replace)
         chosen = self.shell.session.execute_async('return await window.faultGate.reached;')
         self.assertEqual(chosen, str(target))
@@ -84,50 +86,40 @@ class SaveFaults(SavingTestCase):
         self.shell.session.execute('window.faultGate.pass();')
         return self.shell.session.execute_async('return await window.pendingSave;')
 
-    def assert_only(self, folder: Path, contents: dict[str, bytes]):
-        """`folder` holds exactly these files with these bytes: no temporary file is left."""
-        self.assertEqual(sorted(path.name for path in folder.iterdir()), sorted(contents))
-        for name, data in contents.items():
-            self.assertEqual((folder / name).read_bytes(), data, name)
+    def check_fault(self, folder, strike, error: str, size: int = 5000):
+        """Saves over the file in the folder that `folder(replacing)` gives and as a new file beside it, with
+        `strike` between the dialog and the write: each save must reject with `error` (given the target), keep
+        the earlier file byte for byte and leave nothing else behind; a removed folder stays removed."""
+        for replacing in [True, False]:
+            with self.subTest(replacing=replacing), folder(replacing) as chosen:
+                (chosen / 'kept.zip').write_bytes(EARLIER)
+                target = chosen / ('kept.zip' if replacing else 'new.zip')
+                outcome = self.save_with_fault(target, size, lambda: strike(chosen), confirm_replace=replacing)
+                self.assertEqual(outcome, {'error': error.format(target=target)})
+                if strike is remove:
+                    self.assertFalse(chosen.exists())
+                else:
+                    self.assertEqual({path.name for path in chosen.iterdir()} - {'filler'}, {'kept.zip'})
+                    self.assertEqual((chosen / 'kept.zip').read_bytes(), EARLIER)
+        self.assert_shell_alive()
 
-    def assert_shell_alive(self):
-        target = self.folder / 'after.zip'
-        self.assertEqual(self.shell.save(str(target)), {'value': str(target)})
-        self.assertEqual(self.shell.write_file(str(target), 10), {'value': '<nothing>'})
-        self.assertEqual(target.read_bytes(), pattern_bytes(10))
+    def disk(self, replacing: bool):
+        return small_disk(self.folder / f'disk-{replacing}')
+
+    @contextlib.contextmanager
+    def plain_folder(self, replacing: bool):
+        folder = self.folder / f'chosen-{replacing}'
+        folder.mkdir()
+        yield folder
 
     def test_a_full_disk_rejects_the_save_and_keeps_the_earlier_file(self):
-        for replacing in [True, False]:
-            with self.subTest(replacing=replacing), small_disk(self.folder / f'disk-{replacing}') as disk:
-                (disk / 'kept.zip').write_bytes(EARLIER)
-                target = disk / ('kept.zip' if replacing else 'new.zip')
-                outcome = self.save_with_fault(target, 200_000, lambda: fill(disk), confirm_replace=replacing)
-                self.assertEqual(outcome, {'error': f'cannot write {target}: No space left on device'})
-                filler = (disk / 'filler').read_bytes()
-                self.assert_only(disk, {'kept.zip': EARLIER, 'filler': filler})
-        self.assert_shell_alive()
+        self.check_fault(self.disk, fill, 'cannot write {target}: No space left on device', size=200_000)
 
     def test_a_folder_made_read_only_after_choosing_rejects_the_save_and_keeps_the_earlier_file(self):
-        for replacing in [True, False]:
-            with self.subTest(replacing=replacing), small_disk(self.folder / f'disk-{replacing}') as disk:
-                (disk / 'kept.zip').write_bytes(EARLIER)
-                target = disk / ('kept.zip' if replacing else 'new.zip')
-                outcome = self.save_with_fault(target, 5000, lambda: make_read_only(disk), confirm_replace=replacing)
-                self.assertEqual(outcome, {'error': f'cannot open {target}: Read-only file system'})
-                self.assert_only(disk, {'kept.zip': EARLIER})
-        self.assert_shell_alive()
+        self.check_fault(self.disk, make_read_only, 'cannot open {target}: Read-only file system')
 
     def test_a_folder_removed_after_choosing_rejects_the_save_and_creates_nothing(self):
-        for replacing in [True, False]:
-            with self.subTest(replacing=replacing):
-                chosen_folder = self.folder / f'chosen-{replacing}'
-                chosen_folder.mkdir()
-                (chosen_folder / 'kept.zip').write_bytes(EARLIER)
-                target = chosen_folder / ('kept.zip' if replacing else 'new.zip')
-                outcome = self.save_with_fault(target, 5000, lambda: remove(chosen_folder), confirm_replace=replacing)
-                self.assertEqual(outcome, {'error': f'cannot open {target}: No such file or directory'})
-                self.assertFalse(chosen_folder.exists())
-        self.assert_shell_alive()
+        self.check_fault(self.plain_folder, remove, 'cannot open {target}: No such file or directory')
 
 
 if __name__ == '__main__':
