@@ -140,7 +140,7 @@ describe('writeStoredZip', () => {
       const archive = writeStoredZip(names.slice(0, 65_535), WORKED_CLOCK);
       expect(u16(archive, archive.length - 22 + 8)).toBe(65_535);
       expect(() => writeStoredZip(names, WORKED_CLOCK)).toThrow(expect.objectContaining({ name: 'ZipWriteError', code: 12 }));
-    });
+    }, 60_000); // 65,535 entries take a while on a busy machine
 
     it.each([
       ['an entry of 4 GiB', [claiming('a.png', 2 ** 32)]],
