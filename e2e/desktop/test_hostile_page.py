@@ -38,7 +38,18 @@ WRITE_THROUGH_BRIDGE = """
 """
 
 
-class KeylessRequests(SavingTestCase):
+class LargeBodies(SavingTestCase):
+    """Sends bodies of 160 MiB and more, which WebKit copies between its processes before the shell sees them: on a
+    busy machine that outlasts WebDriver's usual 30 seconds for a script."""
+
+    @classmethod
+    def launch(cls):
+        session = super().launch()
+        session.call('POST', '/timeouts', {'script': 600_000})
+        return session
+
+
+class KeylessRequests(LargeBodies):
     def raw(self, body: str, headers: dict | None = None, address: str = 'ipc://localhost/x') -> dict:
         return self.shell.session.execute_async(RAW_REQUEST, address, body, headers or {})
 
@@ -57,7 +68,7 @@ class KeylessRequests(SavingTestCase):
         self.assert_shell_alive()
 
 
-class OversizedBodies(SavingTestCase):
+class OversizedBodies(LargeBodies):
     def test_a_keyed_write_above_the_limit_is_refused_unread_and_writes_nothing(self):
         target = self.folder / 'large.zip'
         self.assertEqual(self.shell.save(str(target)), {'value': str(target)})
