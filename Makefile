@@ -97,7 +97,8 @@ test-typecheck: $(STAMPS)/npm
 test-unit: $(STAMPS)/npm
 	$(NPX) vitest run --project unit
 
-test-browser: $(STAMPS)/npm
+# The studio's browser tests drive the built dist/ as it is published.
+test-browser: $(STAMPS)/npm dist/index.html
 	$(NPX) vitest run --project browser
 
 test-webp: $(STAMPS)/npm
@@ -106,7 +107,11 @@ test-webp: $(STAMPS)/npm
 test-shell: desktop-shell
 	ctest --test-dir build/shell --output-on-failure
 
-test-desktop: desktop-shell
+# Real photos from Debian's wallpaper package, which the desktop studio test hands to the studio.
+build/test-photos/root: | $(STAMPS)/npm
+	node scripts/run-ts.mjs e2e/desktop/fetch-photos.ts
+
+test-desktop: desktop-shell build/test-photos/root
 	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
 
 # The shell's libFuzzer targets (shell/fuzz, built with clang into build/fuzz): a few seconds each in `make test`,

@@ -23,7 +23,7 @@ PREPARE = f'const args = arguments; window.benchBytes = {PATTERN_JS}; return win
 
 # Resolves with the milliseconds one writeFile of the prepared bytes took, as the page measures them.
 TIMED_WRITE = """
-const { writeFile } = await window.loadDesktopServices();
+const { writeFile } = await window.studioServices();
 const started = performance.now();
 await writeFile(args[0], window.benchBytes);
 return performance.now() - started;

@@ -36,28 +36,35 @@ function webpFile(tag: string, payload: Uint8Array, declaredSize = payload.lengt
   return concatBytes(ascii('RIFF'), le32(4 + 8 + payload.length), ascii('WEBP'), ascii(tag), le32(declaredSize), payload);
 }
 
-function vp8x(flags: number, width: number, height: number): Uint8Array {
+function vp8x(flags: number, width: number, height: number, declaredSize = 10): Uint8Array {
   const payload = new Uint8Array(10);
   payload[0] = flags;
   const w = width - 1;
   const h = height - 1;
   payload.set([w & 0xff, (w >> 8) & 0xff, (w >> 16) & 0xff, h & 0xff, (h >> 8) & 0xff, (h >> 16) & 0xff], 4);
-  return webpFile('VP8X', payload);
+  return webpFile('VP8X', payload, declaredSize);
 }
 
-function vp8(startCode: number[], widthField: number, heightField: number): Uint8Array {
+function vp8(startCode: number[], widthField: number, heightField: number, tag = 'VP8 ', declaredSize = 10): Uint8Array {
   const payload = new Uint8Array(10);
   payload.set(startCode, 3);
   new DataView(payload.buffer).setUint16(6, widthField, true);
   new DataView(payload.buffer).setUint16(8, heightField, true);
-  return webpFile('VP8 ', payload);
+  return webpFile(tag, payload, declaredSize);
 }
 
-function vp8l(signature: number, width: number, height: number): Uint8Array {
+function vp8l(signature: number, width: number, height: number, tag = 'VP8L', declaredSize = 5): Uint8Array {
   const payload = new Uint8Array(5);
   payload[0] = signature;
   payload.set(le32((width - 1) | ((height - 1) << 14)), 1);
-  return webpFile('VP8L', payload);
+  return webpFile(tag, payload, declaredSize);
+}
+
+// The same bytes with `text` written over them at `offset`.
+function overwrite(bytes: Uint8Array, offset: number, text: string): Uint8Array {
+  const copy = bytes.slice();
+  copy.set(ascii(text), offset);
+  return copy;
 }
 
 const SOI = [0xff, 0xd8];
@@ -166,6 +173,36 @@ describe('readImageHeader on hand-made structures', () => {
     ['a JPEG skipping DHT, DAC and JPG markers', jpeg(SOI, segment(0xc4, [0, 0, 0, 0, 0, 0]), segment(0xcc, [0, 0, 0, 0, 0, 0]), segment(0xc8, [0, 0, 0, 0, 0, 0]), segment(0xc2, frameBody(5, 6))), { format: 'jpeg', width: 5, height: 6 }],
     ['a JPEG declaring height 0', jpeg(SOI, segment(0xc0, frameBody(100, 0))), { format: 'jpeg', width: 100, height: 0 }],
     ['a JPEG whose segment length is below 2', jpeg(SOI, [0xff, 0xe0, 0, 1, 0, 0]), 'damaged'],
+  ])('%s', (_, bytes, expected) => {
+    expect(outcomeOf(bytes)).toEqual(expected);
+  });
+
+  // Files that come close to a sound one: each differs in the one byte or field that the reader must look at.
+  const frame = segment(0xc0, frameBody(8, 8));
+  it.each<[string, Uint8Array, Outcome]>([
+    ['a PNG ending exactly with an empty IDAT chunk', pngFile(sound, pngChunk('IDAT')), { format: 'png', width: 10, height: 20 }],
+    ['a PNG signature with its last byte changed', overwrite(pngFile(sound, idat), 7, '\0'), 'unsupported'],
+    ['a RIFF file of another form', overwrite(vp8x(0x10, 8, 8), 8, 'AVI '), 'unsupported'],
+    ['a WEBP form type without RIFF', overwrite(vp8x(0x10, 8, 8), 0, 'RIFX'), 'unsupported'],
+    ['a VP8X chunk declared beyond the file', vp8x(0x10, 8, 8, 11), 'damaged'],
+    ['a VP8X chunk declared shorter than 10', vp8x(0x10, 8, 8, 9), 'damaged'],
+    ['a VP8L chunk declared shorter than 5', vp8l(0x2f, 8, 8, 'VP8L', 4), 'damaged'],
+    ['another chunk with the lossless signature', vp8l(0x2f, 8, 8, 'ALPH'), 'damaged'],
+    ['a VP8 chunk declared shorter than 10', vp8([0x9d, 0x01, 0x2a], 8, 8, 'VP8 ', 9), 'damaged'],
+    ['another chunk with the key-frame start code', vp8([0x9d, 0x01, 0x2a], 8, 8, 'VP8Y'), 'damaged'],
+    ['VP8 with the first start-code byte wrong', vp8([0x9c, 0x01, 0x2a], 8, 8), 'damaged'],
+    ['VP8 with the second start-code byte wrong', vp8([0x9d, 0x00, 0x2a], 8, 8), 'damaged'],
+    ['a PNG signature with its IHDR chunk alone (33 bytes)', pngFile(sound), 'damaged'],
+    ['FF without D8', jpeg([0xff, 0xd9], frame), 'unsupported'],
+    ['D8 without FF', jpeg([0xfe, 0xd8], frame), 'unsupported'],
+    ['a segment followed by a byte other than FF ahead of a frame header', jpeg(SOI, segment(0xe0, [1, 2]), [0x00], frame.slice(1)), 'damaged'],
+    ['end of image ahead of the frame header', jpeg(SOI, [0xff, 0xd9, 0x00, 0x04, 0x00, 0x00], frame), 'damaged'],
+    ['FF D8 followed by fill bytes only', jpeg(SOI, [0xff, 0xff, 0xff, 0xff]), 'damaged'],
+    ['FF D8, fill bytes, a marker and one byte', jpeg(SOI, [0xff, 0xff, 0xe0, 0x00]), 'damaged'],
+    ['an empty segment ahead of the frame header', jpeg(SOI, segment(0xe0, []), frame), { format: 'jpeg', width: 8, height: 8 }],
+    ['a segment of a marker below C0 ahead of the frame header', jpeg(SOI, segment(0xbf, frameBody(1, 1)), frame), { format: 'jpeg', width: 8, height: 8 }],
+    ['a CF frame header', jpeg(SOI, segment(0xcf, frameBody(7, 9))), { format: 'jpeg', width: 7, height: 9 }],
+    ['a frame header of length 8', jpeg(SOI, segment(0xc1, [8, 0, 6, 0, 5, 1])), { format: 'jpeg', width: 5, height: 6 }],
   ])('%s', (_, bytes, expected) => {
     expect(outcomeOf(bytes)).toEqual(expected);
   });

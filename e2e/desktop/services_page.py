@@ -1,13 +1,14 @@
-"""Drives the native services from the page of build/tessmora-test-pages, which loads the real page-side modules
-`save` and `writeFile` as the studio does, and answers the real GTK save dialog with xdotool. Used by the desktop
-tests and the write benchmark."""
+"""Drives the native services from the studio's page in the shell (build/tessmora-webdriver), loading the studio's
+own page-side modules `save` and `writeFile` as its first save does, and answers the real GTK save dialog with
+xdotool. Used by the desktop tests and the write benchmark."""
 
+import re
 import shutil
 import subprocess
 import tempfile
 from pathlib import Path
 
-from harness import TEST_PAGES_APP, AppEnvironment, DesktopTestCase, WebDriverService, wait_until
+from harness import DIST, WEBDRIVER_APP, AppEnvironment, DesktopTestCase, WebDriverService, wait_until
 
 # The same bytes on both sides: byte i of a test file is (i * 2654435761 mod 2^32) >> 24.
 PATTERN_JS = 'Uint8Array.from({ length: args[0] }, (_, i) => Math.imul(i, 2654435761) >>> 24)'
@@ -20,13 +21,35 @@ def pattern_bytes(size: int) -> bytes:
 SAVE_OPTIONS = {'defaultPath': 'tessmora-images.zip', 'filters': [{'name': 'ZIP', 'extensions': ['zip']}]}
 
 
+def service_modules(front_end: Path) -> list[str]:
+    """The page-side modules of the save dialog and the write-file service in a built front-end folder (content-tagged
+    scripts under assets/), as the page addresses them."""
+    found = []
+    for module in ['save-dialog', 'write-file']:
+        files = [path.name for path in (front_end / 'assets').glob('*.js') if re.fullmatch(module + r'-[\w-]{8}\.js', path.name)]
+        assert len(files) == 1, f'{module} in {front_end}: {files}'
+        found.append('./assets/' + files[0])
+    return found
+
+
+# window.studioServices() loads the two modules, as the first save of the studio does, and hands out their functions.
+LOAD_SERVICES = """
+const [dialog, files] = arguments;
+window.studioServices = async () => {
+  const [{ save }, { writeFile }] = await Promise.all([import(dialog), import(files)]);
+  return { save, writeFile };
+};
+"""
+
+
 class ShellPage:
     """One launch of the shell: sends commands from its page and answers its save dialogs."""
 
     def __init__(self, service: WebDriverService, environment: AppEnvironment):
-        self.session = service.launch_app(TEST_PAGES_APP)
+        self.session = service.launch_app(WEBDRIVER_APP)
         self.environment = environment
         self.environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')
+        self.session.execute(LOAD_SERVICES, *service_modules(DIST))
 
     def close(self):
         self.session.delete()
@@ -44,7 +67,7 @@ class ShellPage:
         """Writes `size` pattern bytes to `path` with the page-side writeFile."""
         return self.session.execute_async(f"""
             const bytes = {PATTERN_JS};
-            const {{ writeFile }} = await window.loadDesktopServices();
+            const {{ writeFile }} = await window.studioServices();
             return writeFile(args[1], bytes).then(
               (value) => ({{ value: value === undefined ? '<nothing>' : value }}),
               (error) => ({{ error: error.message }}));
@@ -54,7 +77,7 @@ class ShellPage:
         """Opens the save dialog with the page-side save and answers it: with None it cancels; otherwise it types
         `answer` (unless empty, which keeps the suggested name) and confirms."""
         return self.answer_save_dialog("""
-            window.pendingSave = window.loadDesktopServices().then(({ save }) => save(arguments[0])).then(
+            window.pendingSave = window.studioServices().then(({ save }) => save(arguments[0])).then(
               (value) => ({ value }), (error) => ({ error: error.message }));
         """, [options], answer, confirm_replace)
 
@@ -111,7 +134,7 @@ class ShellPage:
 
 
 class SavingTestCase(DesktopTestCase):
-    """Drives the test build's page through `cls.shell`, and gives each test an empty folder to save into."""
+    """Drives the studio's page in the shell through `cls.shell`, and gives each test an empty folder to save into."""
 
     # GTK's file chooser keeps its settings in memory here instead of asking for a session bus.
     environment_variables = {'GSETTINGS_BACKEND': 'memory'}

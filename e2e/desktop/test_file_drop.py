@@ -4,19 +4,16 @@ text/uri-list, xdotool drags them under Xvfb, and listeners installed through We
 import ctypes
 import hashlib
 import os
-import queue
 import shutil
 import struct
 import subprocess
 import tempfile
-import threading
 import unittest
 from pathlib import Path
 
-from harness import APP_ORIGIN, BINARIES, AppEnvironment, DesktopTestCase, wait_until
+from drag_source import SOURCE_PLACE, DragHand, DragSource
+from harness import APP_ORIGIN, DesktopTestCase, wait_until
 
-DRAG_SOURCE = BINARIES / 'tessmora-drag-source'
-SOURCE_PLACE = (1300, 900)  # beside the main window, which the X server puts at 0,0 (no window manager)
 SIZE_LIMIT = 33_554_432
 
 # Records every drag event that reaches the window, with SHA-256 and lengths of the dropped files' bytes, except
@@ -104,39 +101,6 @@ class OpenWatch:
         os.close(self.descriptor)
 
 
-class DragSource:
-    """build/tessmora-drag-source beside the main window, offering `files`, or with `offer_as` the one text in
-    `files` as that kind of data; `lines` holds what it reported."""
-
-    def __init__(self, environment: AppEnvironment, files, offer_as: str | None = None):
-        self.environment = environment
-        self.files = [str(path) for path in files]
-        if offer_as:
-            self.files = ['--as', offer_as, *self.files]
-        self.lines = []
-        self.pending = queue.Queue()
-
-    def __enter__(self):
-        self.process = subprocess.Popen([str(DRAG_SOURCE), *map(str, SOURCE_PLACE), *self.files],
-                                        env=self.environment.variables, stdout=subprocess.PIPE, text=True)
-        self.reader = threading.Thread(target=lambda: [self.pending.put(line.strip()) for line in self.process.stdout],
-                                       daemon=True)
-        self.reader.start()
-        self.environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^tessmora-drag-source$')
-        return self
-
-    def __exit__(self, *exc):
-        self.process.terminate()
-        self.process.wait()
-        self.reader.join()
-        self.process.stdout.close()
-
-    def reported(self, line: str) -> bool:
-        while not self.pending.empty():
-            self.lines.append(self.pending.get())
-        return line in self.lines
-
-
 def sha256(path: Path) -> str:
     return hashlib.sha256(path.read_bytes()).hexdigest()
 
@@ -170,50 +134,23 @@ class FileDrop(DesktopTestCase):
         events = self.session.execute('return window.recorded')
         return [event for event in events if kind is None or event['type'] == kind]
 
+    def hand(self, source: DragSource) -> DragHand:
+        def seen():
+            return [(event['type'], event['x'], event['y']) for event in self.recorded()][-5:]
+        return DragHand(self.environment, source, seen)
+
     def drag_to(self, source: DragSource, x: int, y: int):
-        """Presses on the drag source and moves the pointer in steps to (x, y) of the page, which the main window
-        shows at the screen's origin; returns once the page has seen the drag over that point."""
-        start_x, start_y = SOURCE_PLACE[0] + 60, SOURCE_PLACE[1] + 60
-        self.environment.xdotool('mousemove', '--sync', str(start_x), str(start_y))
-        self.environment.xdotool('mousedown', '1')
-        # The drag starts once the pointer has moved past GTK's threshold; only later moves reach the page.
-        self.environment.xdotool('mousemove', '--sync', str(start_x - 20), str(start_y - 20))
-        wait_until(lambda: source.reported('drag-begin'), 'the drag to begin')
-        steps = 12
-        for step in range(1, steps):
-            self.environment.xdotool('mousemove', str(start_x + (x - start_x) * step // steps),
-                    str(start_y + (y - start_y) * step // steps))
-        self.move_until(x, y, lambda: self.seen_dragover_at(x, y), f'a dragover at {x},{y}', source)
+        """Drags from the source to (x, y) of the page; returns once the page has seen the drag over that point."""
+        self.hand(source).drag_to(x, y, lambda: self.seen_dragover_at(x, y), f'a dragover at {x},{y}')
 
     def seen_dragover_at(self, x: int, y: int) -> bool:
         return any(event['x'] == x and event['y'] == y for event in self.recorded('dragover'))
 
     def move_until(self, x: int, y: int, condition, what: str, source: DragSource):
-        """Moves the pointer to (x, y) and waits for `condition`. A GTK drag source sends no position while it
-        waits for the answer to the previous one and drops the pointer moves meanwhile; a real hand keeps moving,
-        so now and then the pointer twitches by one pixel and comes back, until the condition holds."""
-        self.environment.xdotool('mousemove', str(x), str(y))
-        polls = 0
-
-        def reached():
-            nonlocal polls
-            polls += 1
-            if condition():
-                return True
-            if polls % 10 == 0:
-                self.environment.xdotool('mousemove', str(x + 1), str(y), 'mousemove', str(x), str(y))
-            return False
-
-        try:
-            wait_until(reached, what)
-        except TimeoutError:
-            source.reported('')
-            seen = [(event['type'], event['x'], event['y']) for event in self.recorded()][-5:]
-            raise AssertionError(f'timed out waiting for {what}; the page saw {seen}, the source said {source.lines}')
+        self.hand(source).move_until(x, y, condition, what)
 
     def release(self, source: DragSource):
-        self.environment.xdotool('mouseup', '1')
-        wait_until(lambda: source.reported('drag-end'), 'the drag to end')
+        self.hand(source).release()
 
     def test_dropped_files_arrive_as_files_with_name_size_type_time_and_bytes(self):
         self.record()
@@ -319,25 +256,11 @@ class FileDrop(DesktopTestCase):
                              ('_NETSCAPE_URL', 'http://127.0.0.1:9/')]:
             with self.subTest(target=target, text=text):
                 with DragSource(self.environment, [text], offer_as=target) as source:
-                    self.drag_over_without_answer(source, 320, 260)
+                    self.hand(source).drag_over_without_answer(320, 260)
                     self.release(source)
                 self.assertIn('drag-failed', source.lines)
                 self.assertEqual(self.session.url(), f'{APP_ORIGIN}/index.html')
                 self.assertEqual(self.recorded(), [])
-
-    def drag_over_without_answer(self, source: DragSource, x: int, y: int):
-        """Drags from the source to (x, y) and moves there a while: a drag that the page never hears of gives no
-        sign to wait for, so the pointer twitches as often as `move_until` would before it gives up."""
-        start_x, start_y = SOURCE_PLACE[0] + 60, SOURCE_PLACE[1] + 60
-        self.environment.xdotool('mousemove', '--sync', str(start_x), str(start_y))
-        self.environment.xdotool('mousedown', '1')
-        self.environment.xdotool('mousemove', '--sync', str(start_x - 20), str(start_y - 20))
-        wait_until(lambda: source.reported('drag-begin'), 'the drag to begin')
-        for step in range(1, 12):
-            self.environment.xdotool('mousemove', '--sync', str(start_x + (x - start_x) * step // 12),
-                                     str(start_y + (y - start_y) * step // 12))
-        for _ in range(20):
-            self.environment.xdotool('mousemove', '--sync', str(x + 1), str(y), 'mousemove', '--sync', str(x), str(y))
 
     def drag_path_to(self, source: DragSource, x: int, y: int):
         self.move_until(x, y, lambda: self.seen_dragover_at(x, y), f'a dragover at {x},{y}', source)

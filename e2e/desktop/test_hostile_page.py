@@ -174,7 +174,7 @@ WRITE_ENCODED_TWICE = """
 
 OPEN_SAVES = """
     window.settled = [];
-    window.saves = Array.from({ length: arguments[0] }, () => window.loadDesktopServices()
+    window.saves = Array.from({ length: arguments[0] }, () => window.studioServices()
       .then(({ save }) => save(arguments[1]))
       .then((value) => ({ value }), (error) => ({ error: error.message }))
       .then((outcome) => { window.settled.push(outcome); return outcome; }));

@@ -1,6 +1,7 @@
 """Saves that fail after the user has chosen where: a full disk, a folder made read-only, a folder removed. Each
-save goes through the page-side `saveFile` as the studio's does (real GTK dialog answered with xdotool, real
-write-file service); the fault strikes between the dialog's answer and the write. Every such save must reject,
+save goes through the studio's page-side `save` and `writeFile` modules in the shell, as its saves do (real GTK
+dialog answered with xdotool, real write-file service); the fault strikes between the dialog's answer and the
+write. Every such save must reject,
 leave the file that was there before whole, leave no temporary file behind, and leave the shell working.
 
 Tests run as root, for whom permission bits forbid nothing, so the faults are real file systems: a small tmpfs,
@@ -14,30 +15,23 @@ from pathlib import Path
 
 from services_page import SavingTestCase, pattern_bytes
 
-# Saves `size` pattern bytes under `name` with saveFile. The save service object that saveFile loads is wrapped
-# for this one save so that, once the dialog has answered, the save waits until the test has struck
-# (window.faultGate); the real dialog and the real write still run.
+# Saves `size` pattern bytes as the studio's save does, through its page-side modules: the save dialog with the
+# suggested name, then writeFile to the path it returned. Between the two the save waits until the test has struck
+# (window.faultGate).
 SAVE_WITH_GATE = """
     const [name, size] = arguments;
-    const bytes = new Blob([Uint8Array.from({ length: size }, (_, i) => Math.imul(i, 2654435761) >>> 24)]);
+    const bytes = Uint8Array.from({ length: size }, (_, i) => Math.imul(i, 2654435761) >>> 24);
     const gate = {};
     gate.reached = new Promise((resolve) => { gate.reach = resolve; });
     gate.passed = new Promise((resolve) => { gate.pass = resolve; });
     window.faultGate = gate;
-    window.pendingSave = window.loadDesktopServices().then(async (services) => {
-      const { save } = services;
-      services.save = async (options) => {
-        const path = await save(options);
-        gate.reach(path);
-        await gate.passed;
-        return path;
-      };
-      try {
-        return await window.saveFile(bytes, name).then((value) => ({ value }), (error) => ({ error: error.message }));
-      } finally {
-        services.save = save;
-      }
-    });
+    window.pendingSave = window.studioServices().then(async ({ save, writeFile }) => {
+      const extension = name.slice(name.lastIndexOf('.') + 1);
+      const path = await save({ defaultPath: name, filters: [{ name: extension.toUpperCase(), extensions: [extension] }] });
+      gate.reach(path);
+      await gate.passed;
+      return writeFile(path, bytes);
+    }).then((value) => ({ value: value === undefined ? '<nothing>' : value }), (error) => ({ error: error.message }));
 """
 
 MOUNT_SIZE = 1024 * 1024
@@ -75,10 +69,8 @@ def remove(folder: Path):
 
 class SaveFaults(SavingTestCase):
     def save_with_fault(self, target: Path, size: int, strike, confirm_replace: bool) -> dict:
-        """Saves through saveFile, choosing `target` in the dialog; `strike` runs once the dialog has answered and
-        before the bytes are written. Returns saveFile's outcome. The studio saves through the same services
-        object, so the same gate serves a save started from the studio's own button; only the opening script and
-        the outcome (the studio's notice instead of saveFile's rejection) differ."""
+        """Saves through the page-side modules, choosing `target` in the dialog; `strike` runs once the dialog has
+        answered and before the bytes are written. Returns the write's outcome."""
         self.shell.open_and_answer_save_dialog(SAVE_WITH_GATE, [target.name, size], str(target), confirm_replace)
         chosen = self.shell.session.execute_async('return await window.faultGate.reached;')
         self.assertEqual(chosen, str(target))

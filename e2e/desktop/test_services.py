@@ -1,6 +1,6 @@
-"""The shell's native services end to end: build/tessmora-test-pages under Xvfb, whose page loads the real
-page-side modules `save` and `writeFile` as the studio does and sends their commands through the IPC bridge; the
-real GTK save dialog is answered with xdotool."""
+"""The shell's native services end to end: build/tessmora-webdriver under Xvfb, whose studio page loads its own
+page-side modules `save` and `writeFile` as its first save does and sends their commands through the IPC bridge;
+the real GTK save dialog is answered with xdotool."""
 
 import hashlib
 import re
@@ -10,7 +10,7 @@ import unittest
 import uuid
 from pathlib import Path
 
-from harness import TEST_PAGES, AppEnvironment, VirtualDisplay, WebDriverService
+from harness import DIST, AppEnvironment, VirtualDisplay, WebDriverService
 from services_page import SAVE_OPTIONS, SavingTestCase, ShellPage, pattern_bytes
 
 
@@ -40,6 +40,14 @@ class NativeServices(SavingTestCase):
         self.assertEqual(self.shell.write_file(str(target), 100), {'value': '<nothing>'})
         self.assertEqual(target.read_bytes(), pattern_bytes(100))
 
+    def test_a_failing_write_rejects_with_the_path_and_the_system_error(self):
+        # /proc takes no new files, even for root, who passes every permission check.
+        path = '/proc/tessmora-images.zip'
+        self.assertEqual(self.shell.save(path), {'value': path})
+        outcome = self.shell.write_file(path, 10)
+        self.assertTrue(outcome.get('error', '').startswith(f'cannot open {path}: '), outcome)
+        self.assertFalse(Path(path).exists())
+
     def test_cancelling_yields_null_and_writes_nothing(self):
         self.assertEqual(self.shell.save(None), {'value': None})
         self.assertEqual(list(self.folder.iterdir()), [])
@@ -51,11 +59,11 @@ class NativeServices(SavingTestCase):
                 self.assertFalse(path.exists())
 
     def test_the_two_service_modules_are_content_tagged_scripts_that_import_the_interface_bundle(self):
-        page = (TEST_PAGES / 'index.html').read_text()
+        page = (DIST / 'index.html').read_text()
         bundle = re.search(r'src="\./assets/(index-[\w-]+\.js)"', page).group(1)
         for module in ['save-dialog', 'write-file']:
             with self.subTest(module):
-                files = [path for path in (TEST_PAGES / 'assets').glob('*.js')
+                files = [path for path in (DIST / 'assets').glob('*.js')
                          if re.fullmatch(module + r'-[\w-]{8}\.js', path.name)]
                 self.assertEqual(len(files), 1, files)
                 imports = re.findall(r'from\s*"\./([^"]+)"', files[0].read_text())

@@ -68,7 +68,19 @@ class MainWindowAndPage(DesktopTestCase):
 
     def test_page_loads_from_the_app_scheme(self):
         self.assertEqual(self.session.url(), APP_ORIGIN + '/index.html')
-        self.assertEqual(self.session.execute("return document.querySelector('#root main').textContent"), 'Tessmora')
+        # The studio renders into #root; the badge image it shows comes from the app scheme too.
+        wait_until(lambda: self.session.execute("return document.querySelector('#root .app h1') !== null"),
+                   'the studio to render')
+        self.assertEqual(self.session.execute("return document.querySelector('#root .brand').textContent"),
+                         'Tessmora')
+        self.assertEqual(self.session.execute("return document.querySelector('#root .app h1').textContent"),
+                         'Convert. Compress. Create.')
+        badge = self.session.execute_async("""
+            const image = document.querySelector('.ozric-brand img');
+            await image.decode();
+            return [new URL(image.src).origin, image.naturalWidth];
+        """)
+        self.assertEqual(badge, [APP_ORIGIN, 28])
 
     def test_desktop_flag_is_read_only_and_set_before_the_interface_runs(self):
         state = self.session.execute("""
@@ -78,11 +90,11 @@ class MainWindowAndPage(DesktopTestCase):
             catch { overwritten = window.__TESSMORA_DESKTOP__ !== true; }
             return {
               value: descriptor.value, writable: descriptor.writable, configurable: descriptor.configurable,
-              overwritten, seenByInterface: document.querySelector('#root main').dataset.platform,
+              overwritten,
             };
         """)
-        self.assertEqual(state, {'value': True, 'writable': False, 'configurable': False, 'overwritten': False,
-                                 'seenByInterface': 'desktop'})
+        # That the interface sees the flag shows in its desktop messages ("Image saved.", test_studio.py).
+        self.assertEqual(state, {'value': True, 'writable': False, 'configurable': False, 'overwritten': False})
 
     def test_ipc_bridge_is_frozen_with_labels_and_invoke_answers_with_a_promise(self):
         bridge = self.session.execute_async("""
@@ -346,16 +358,33 @@ class WindowIconAndAbout(unittest.TestCase):
         with running_app(self.environment) as window:
             windows = set(visible_windows(self.environment, '--pid', self.pid_of(window)))
             self.environment.xdotool('mousemove', '--window', window, '560', '400', 'click', '3')
-            wait_until(lambda: set(visible_windows(self.environment, '--pid', self.pid_of(window))) - windows,
-                       'the context menu')
-            # Its last item, "About Tessmora".
-            self.environment.xdotool('key', 'Up', 'Return')
-            about = self.environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^About Tessmora$')
+            # GTK maps small helper windows off screen too; the menu is the new window on screen, taken once two
+            # looks in a row find it at the same place and size (it may be placed and sized after it is mapped).
+            seen = []
+
+            def menu_geometry():
+                for new_window in set(visible_windows(self.environment, '--pid', self.pid_of(window))) - windows:
+                    geometry = self.geometry(new_window)
+                    if geometry['X'] >= 0 and geometry['Y'] >= 0 and geometry['HEIGHT'] > 20:
+                        seen.append(geometry)
+                        return geometry if seen[-2:] == [geometry, geometry] else None
+                return None
+            menu = wait_until(menu_geometry, 'the context menu')
+            # Its last item, "About Tessmora", clicked where it lies: keys sent before the menu has taken the
+            # keyboard would go to the page instead.
+            self.environment.xdotool('mousemove', str(menu['X'] + 30), str(menu['Y'] + menu['HEIGHT'] - 14),
+                                     'click', '1')
+            about = wait_until(lambda: visible_windows(self.environment, '--name', '^About Tessmora$'),
+                               'the About dialog')
             self.environment.xdotool('windowfocus', '--sync', about[0])
             self.environment.xdotool('key', 'Escape')
             wait_until(lambda: not visible_windows(self.environment, '--name', '^About Tessmora$'),
                        'the About dialog to close')
             self.assertEqual(visible_windows(self.environment, '--name', '^Tessmora$'), [window])
+
+    def geometry(self, window: str) -> dict[str, int]:
+        return {key: int(value) for key, value in
+                (line.split('=') for line in self.environment.xdotool('getwindowgeometry', '--shell', window))}
 
     def pid_of(self, window: str) -> str:
         return self.environment.xdotool('getwindowpid', window)[0]

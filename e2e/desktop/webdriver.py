@@ -5,6 +5,10 @@ import urllib.error
 import urllib.request
 
 
+# The key under which W3C WebDriver hands out an element's id.
+ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf'
+
+
 class WebDriverError(Exception):
     pass
 
@@ -66,6 +70,15 @@ class Session:
         if isinstance(value, dict) and '__error' in value:
             raise WebDriverError(value['__error'])
         return value
+
+    def find(self, css: str) -> str:
+        """The WebDriver id of the first element that matches `css`."""
+        found = self.call('POST', '/element', {'using': 'css selector', 'value': css})
+        return found[ELEMENT_KEY]
+
+    def send_keys(self, element: str, text: str) -> None:
+        """Types into an element; for a file input, `text` holds the paths to choose, one a line."""
+        self.call('POST', f'/element/{element}/value', {'text': text})
 
     def delete(self) -> None:
         self.call('DELETE', '')

@@ -101,9 +101,24 @@ describe('drag handling on the drop zone', () => {
 describe('the window-wide guard', () => {
   function windowEvent(type: string, types: string[]): Event {
     const event = new Event(type, { cancelable: true });
-    Object.defineProperty(event, 'dataTransfer', { value: { types } });
+    Object.defineProperty(event, 'dataTransfer', { value: { types, dropEffect: 'copy' } });
     return event;
   }
+
+  const dropEffect = (event: Event) => (event as DragEvent).dataTransfer?.dropEffect;
+
+  it('refuses a file drag beside the drop zone, and leaves one the zone took as it was', () => {
+    const world = fakeWorld();
+    const studio = studioIn(world);
+    studio.start();
+    const beside = windowEvent('dragover', ['Files']);
+    world.window.dispatchEvent(beside);
+    const taken = windowEvent('dragover', ['Files']);
+    taken.preventDefault();
+    world.window.dispatchEvent(taken);
+    studio.stop();
+    expect([dropEffect(beside), dropEffect(taken)]).toEqual(['none', 'copy']);
+  });
 
   it('prevents file drag-over and drop anywhere from start to stop, and nothing else', () => {
     const world = fakeWorld();

@@ -1,9 +1,6 @@
 // Test-only front end for the desktop shell: runs the real conversion inside WebKitGTK, behind the shell's app
-// scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered. It also
-// offers the real archive builder and save flow, for saving through the native services.
-import { loadDesktopServices } from '../../../export/desktop-services';
-import { saveFile } from '../../../export/save-file';
-import { buildZipArchive } from '../../../export/zip-builder';
+// scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered, which the
+// studio does not show.
 import { convertImage, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
 import { fromBase64, toBase64 } from '../../base64';
@@ -90,6 +87,4 @@ function observe(): { finish(): Observed } {
   };
 }
 
-// The native services' page side as the studio loads it on its first save: two modules fetched on demand. The
-// archive builder and the save flow are the ones the studio calls.
-Object.assign(window, { convertInShell, loadDesktopServices, buildZipArchive, saveFile });
+Object.assign(window, { convertInShell });

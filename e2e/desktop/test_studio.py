@@ -1,0 +1,163 @@
+"""The real studio inside the desktop shell: build/tessmora-webdriver under Xvfb, used as a person would. Files
+come in through the file input and by a drop from another application; results are saved through the real GTK
+save dialog, answered with xdotool, and checked on disk by real readers."""
+
+import shutil
+import subprocess
+import tempfile
+import unittest
+import zipfile
+from pathlib import Path
+
+from drag_source import DragHand, DragSource
+from harness import APP_ORIGIN, ROOT, wait_until
+from services_page import SavingTestCase
+
+# Fetched by `make test-desktop` (e2e/desktop/fetch-photos.ts).
+PHOTOS = ROOT / 'build' / 'test-photos' / 'root' / 'usr' / 'share' / 'backgrounds' / 'mate' / 'nature'
+FLOWER = PHOTOS / 'FreshFlower.jpg'  # 1600 × 1203
+MEADOW = PHOTOS / 'GreenMeadow.jpg'  # 1280 × 1024
+IMAGEMAGICK = '/usr/bin/convert'
+
+NOTICE = "return document.querySelector('[aria-live=polite]').innerText.trim();"
+
+# Presses a button of the studio (the first match of the selector, among those whose text holds the given text)
+# and leaves in window.pendingSave a promise of the notice that the save ends with, once the studio is idle again.
+PRESS_AND_AWAIT_SAVE = """
+const [selector, text] = arguments;
+const button = Array.from(document.querySelectorAll(selector)).find((element) => element.textContent.includes(text));
+button.click();
+window.pendingSave = new Promise((resolve) => {
+  const idle = () => !document.querySelector('.text-button').disabled;
+  const poll = () => (idle() ? resolve(document.querySelector('[aria-live=polite]').innerText.trim()) : setTimeout(poll, 50));
+  setTimeout(poll, 50);
+});
+"""
+
+
+def identify(path: Path) -> str:
+    return subprocess.run([IMAGEMAGICK, str(path), '-format', '%m %w %h', 'info:'], capture_output=True, text=True,
+                          check=True, timeout=60).stdout
+
+
+class StudioInTheShell(SavingTestCase):
+    def setUp(self):
+        super().setUp()
+        # A fresh studio in English for every test.
+        self.session.execute("localStorage.setItem('tessmora:language', 'en')")
+        self.session.call('POST', '/url', {'url': APP_ORIGIN + '/index.html'})
+        wait_until(lambda: self.session.execute("return document.querySelector('.drop-button') !== null"),
+                   'the studio to render')
+
+    def notice(self) -> str:
+        return self.session.execute(NOTICE)
+
+    def wait_for_notice(self, text: str):
+        wait_until(lambda: self.notice() == text, f'the notice "{text}" (it reads "{self.notice()}")', timeout=120)
+
+    def texts(self, selector: str) -> list[str]:
+        return self.session.execute('return Array.from(document.querySelectorAll(arguments[0]), (e) => e.innerText)',
+                                    selector)
+
+    def press(self, selector: str, text: str = ''):
+        self.session.execute("""
+            const [selector, text] = arguments;
+            Array.from(document.querySelectorAll(selector)).find((element) => element.textContent.includes(text)).click();
+        """, selector, text)
+
+    def save(self, selector: str, text: str = '', dismiss: bool = False, path: str = '') -> str:
+        """Presses a save button, answers the GTK save dialog (keeping the suggested name, in this test's folder,
+        typing `path` instead, or dismissing it) and returns the notice the save ends with."""
+        return self.shell.answer_save_dialog(PRESS_AND_AWAIT_SAVE, [selector, text], None if dismiss else path,
+                                             folder_before_suggestion=str(self.folder))
+
+    def add_and_convert(self, *paths: Path):
+        self.session.send_keys(self.session.find('.drop-zone input[type=file]'), '\n'.join(map(str, paths)))
+        self.wait_for_notice(f'{len(paths)} image{"s" if len(paths) > 1 else ""} added.')
+        self.press('.format-option', 'JPG')
+        self.press('.primary', 'Convert')
+        self.wait_for_notice(f'Converted {len(paths)} of {len(paths)} image{"s" if len(paths) > 1 else ""}.')
+
+    def test_file_input_then_webp_through_the_worker_saved_through_the_dialog(self):
+        notes = self.folder / 'notes.txt'
+        notes.write_text('not an image\n')
+        picker = self.session.find('.drop-zone input[type=file]')
+        self.session.send_keys(picker, f'{FLOWER}\n{notes}')
+        self.wait_for_notice('notes.txt · Choose a JPG, PNG or WebP image.')
+        self.assertEqual(self.texts('.file-detail'), ['JPG · 1600 × 1203 · 79 KiB'])
+
+        self.press('.primary', 'Convert 1 image')
+        self.wait_for_notice('Converted 1 of 1 image.')
+        self.assertRegex(self.texts('.file-result')[0], r'^WebP · 1600 × 1203 · [\d.]+ KiB$')
+
+        self.assertEqual(self.save('.download-button'), 'Image saved.')
+        saved = self.folder / 'FreshFlower-tessmora.webp'
+        self.assertEqual(sorted(self.folder.iterdir()), [saved, notes])
+        subprocess.run(['webpinfo', '-quiet', str(saved)], check=True, timeout=60)
+        self.assertEqual(identify(saved), 'WEBP 1600 1203')
+
+    def test_drop_from_another_application_then_jpeg_saved_as_a_zip_archive(self):
+        target = self.session.execute("""
+            const box = document.querySelector('.drop-button').getBoundingClientRect();
+            return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
+        """)
+        with DragSource(self.environment, [FLOWER, MEADOW]) as source:
+            hand = DragHand(self.environment, source, lambda: self.session.execute(
+                "return document.querySelector('.drop-zone').className"))
+            try:
+                hand.drag_to(*target, lambda: self.session.execute(
+                    "return document.querySelector('.drop-zone.dragging') !== null"), 'the drop zone to show the drag')
+                wait_until(lambda: source.reported('action copy'), 'the page to take the drag')
+            finally:
+                hand.release()
+        self.wait_for_notice('2 images added.')
+        self.assertEqual(self.texts('.file-name'), ['FreshFlower.jpg', 'GreenMeadow.jpg'])
+
+        self.press('.format-option', 'JPG')
+        self.press('.primary', 'Convert 2 images')
+        self.wait_for_notice('Converted 2 of 2 images.')
+        self.assertEqual(self.save('.secondary', 'Download ZIP'), 'ZIP archive saved.')
+
+        archive = self.folder / 'tessmora-images.zip'
+        self.assertEqual(list(self.folder.iterdir()), [archive])
+        tested = subprocess.run(['unzip', '-t', str(archive)], capture_output=True, text=True, timeout=60)
+        self.assertEqual(tested.returncode, 0, tested.stdout + tested.stderr)
+        with zipfile.ZipFile(archive) as opened:
+            self.assertIsNone(opened.testzip())
+            self.assertEqual(opened.namelist(), ['FreshFlower-tessmora.jpg', 'GreenMeadow-tessmora.jpg'])
+            opened.extractall(self.folder / 'unpacked')
+        self.assertEqual(identify(self.folder / 'unpacked' / 'FreshFlower-tessmora.jpg'), 'JPEG 1600 1203')
+        self.assertEqual(identify(self.folder / 'unpacked' / 'GreenMeadow-tessmora.jpg'), 'JPEG 1280 1024')
+
+    def test_dismissing_the_save_dialog_leaves_no_notice_and_writes_nothing(self):
+        self.add_and_convert(MEADOW)
+        self.assertEqual(self.save('.secondary', 'Download JPG', dismiss=True), '')
+        self.assertEqual(list(self.folder.iterdir()), [])
+
+    def test_the_dialog_suggests_the_result_name_made_safe_and_that_name_lands(self):
+        sources = Path(tempfile.mkdtemp(prefix='tessmora-sources-'))
+        self.addCleanup(shutil.rmtree, sources, ignore_errors=True)
+        for source, saved in [('my:photo?.png', 'my_photo_-tessmora.jpg'), ('Büro Café 写真.png', 'Büro Café 写真-tessmora.jpg')]:
+            with self.subTest(source):
+                path = sources / source
+                subprocess.run([IMAGEMAGICK, '-size', '64x48', 'gradient:teal-orange', f'PNG:{path}'], check=True, timeout=60)
+                self.add_and_convert(path)
+                self.assertEqual(self.save('.download-button'), 'Image saved.')
+                self.assertEqual(list(self.folder.iterdir()), [self.folder / saved])
+                self.assertEqual(identify(self.folder / saved), 'JPEG 64 48')
+                (self.folder / saved).unlink()
+                self.press('.text-button', 'Clear all')
+
+    def test_a_failing_write_shows_the_save_error_and_keeps_the_results(self):
+        # Tests run as root, for whom permission bits forbid nothing, so the failure comes from the kernel: /proc
+        # takes no new files, whoever asks. The name matches nothing there, so the dialog's completion list stays
+        # closed and cannot swallow the Return that confirms.
+        self.add_and_convert(MEADOW)
+        self.assertEqual(self.save('.secondary', 'Download JPG', path='/proc/GreenMeadow-tessmora.jpg'),
+                         'The file could not be saved. Check the destination and try again.')
+        self.assertFalse(Path('/proc/GreenMeadow-tessmora.jpg').exists())
+        self.assertEqual(len(self.texts('.file-result')), 1)
+
+
+if __name__ == '__main__':
+    unittest.main()

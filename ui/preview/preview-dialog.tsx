@@ -1,0 +1,82 @@
+import { X } from 'lucide';
+import { useLayoutEffect, useRef } from 'preact/hooks';
+import type { Catalog } from '../i18n/catalog';
+import { Icon } from '../layout/icon';
+import { dimensionText, SizeLabel } from '../layout/size-label';
+import type { QueueItem } from '../studio/state';
+import { ImageView } from './image-view';
+
+interface PreviewDialogProps {
+  readonly item: QueueItem;
+  readonly catalog: Catalog;
+  readonly onClose: () => void;
+}
+
+// The selected item enlarged, beside its result when it has one. It opens itself modally when it appears and
+// closes when it goes; every way of closing (its button, Escape) ends in the dialog's close event, which is the
+// one place that calls the close action.
+export function PreviewDialog({ item, catalog, onClose }: PreviewDialogProps) {
+  const dialog = useRef<HTMLDialogElement>(null);
+  const closeButton = useRef<HTMLButtonElement>(null);
+  useLayoutEffect(() => {
+    const element = dialog.current;
+    if (!element) return;
+    element.showModal();
+    // Web views differ in what showModal focuses; the close button is where focus belongs.
+    closeButton.current?.focus();
+    return () => {
+      if (element.open) element.close();
+    };
+  }, []);
+  const { result } = item;
+  return (
+    <dialog ref={dialog} class="preview" aria-labelledby="preview-title" onClose={onClose}>
+      <div class="preview-header flex items-center justify-between gap-3">
+        <div class="min-w-0">
+          <h2 id="preview-title">{catalog.preview}</h2>
+          <p class="preview-name truncate" title={item.file.name}>
+            {item.file.name}
+          </p>
+        </div>
+        <button
+          ref={closeButton}
+          type="button"
+          class="icon-button"
+          aria-label={catalog.closePreview}
+          onClick={() => dialog.current?.close()}
+        >
+          <Icon icon={X} size={20} />
+        </button>
+      </div>
+      <div class={result ? 'preview-grid comparison' : 'preview-grid'}>
+        <PreviewFigure caption={catalog.original} size={item} bytes={item.file} alt={catalog.originalImage} catalog={catalog} />
+        {result && (
+          <PreviewFigure caption={catalog.converted} size={result} bytes={result.blob} alt={catalog.convertedImage} catalog={catalog} />
+        )}
+      </div>
+    </dialog>
+  );
+}
+
+interface PreviewFigureProps {
+  readonly caption: string;
+  readonly size: { readonly width: number; readonly height: number };
+  readonly bytes: Blob;
+  readonly alt: string;
+  readonly catalog: Catalog;
+}
+
+function PreviewFigure({ caption, size, bytes, alt, catalog }: PreviewFigureProps) {
+  return (
+    <figure>
+      <figcaption>
+        <span>{caption}</span> <span class="preview-detail">
+          {dimensionText(size)} · <SizeLabel bytes={bytes.size} catalog={catalog} />
+        </span>
+      </figcaption>
+      <div class="preview-image checker">
+        <ImageView bytes={bytes} alt={alt} />
+      </div>
+    </figure>
+  );
+}
