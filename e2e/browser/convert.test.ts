@@ -74,6 +74,19 @@ describe('convertImage in Chromium', () => {
     expect(outcome).toMatchObject({ ok: true, width: outWidth, height: outHeight, decoded: { width: outWidth, height: outHeight } });
   });
 
+  it('draws the whole image scaled to the target size, not its top-left corner at natural size', async () => {
+    // 200 × 100 within 100: the red right half lands in the right half of the output. A copy of the top-left
+    // 100 × 50 pixels would be transparent there.
+    const outcome = await convertFile('half.png', HALF_TRANSPARENT(), 'image/png', [200, 100], { format: 'png', quality: 90, maxEdge: 100 }, 'real', [
+      [75, 25],
+      [25, 25],
+    ]);
+    expect(outcome).toMatchObject({ ok: true, width: 100, height: 50, decoded: { width: 100, height: 50 } });
+    if (!outcome.ok) return;
+    expectClose(outcome.decoded.samples[0], [255, 0, 0, 255], 8);
+    expect(outcome.decoded.samples[1]?.[3]).toBe(0);
+  });
+
   it.each([
     [1, 0.01],
     [100, 1],

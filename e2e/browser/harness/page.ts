@@ -6,8 +6,8 @@ const FIXTURE_PREFIX = '/__fixtures/';
 
 // Opens the harness page of the dev server. Tests then run functions of a page module (a file under e2e/browser
 // that imports the real interface modules) with `callPage`, and hand it files through `serveFixture`.
-export async function openHarness(): Promise<ChromiumSession> {
-  const session = await launchChromium();
+export async function openHarness(language?: string): Promise<ChromiumSession> {
+  const session = await launchChromium(language);
   await session.page.goto(`${inject('harnessOrigin')}/e2e/browser/harness/index.html`);
   return session;
 }
