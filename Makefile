@@ -7,7 +7,8 @@ FRONTEND_SOURCES := $(shell find pipeline export ui web -type f -not -name '*.te
 	vite.config.ts tsconfig.json package-lock.json
 
 .PHONY: deps run serve dev package test test-typecheck test-unit test-browser test-webp test-package bench clean \
-	desktop-shell test-shell test-desktop mutation
+	desktop-shell test-shell test-desktop mutation stress \
+	test-fuzz fuzz test-asan asan-shell
 
 deps: $(STAMPS)/debian $(STAMPS)/npm
 
@@ -86,7 +87,7 @@ dev: deps dist/index.html build/dev/CMakeCache.txt
 serve: deps dist/index.html
 	$(NPX) vite preview --host 127.0.0.1 --port 4173 --strictPort
 
-test: deps dist/index.html test-typecheck test-unit test-browser test-webp test-shell test-desktop
+test: deps dist/index.html test-typecheck test-unit test-browser test-webp test-shell test-fuzz test-desktop
 
 # The offline cache script runs in a service worker and is checked against that global scope on its own.
 test-typecheck: $(STAMPS)/npm
@@ -113,17 +114,50 @@ build/test-photos/root: | $(STAMPS)/npm
 test-desktop: desktop-shell build/test-photos/root
 	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
 
+# The WebP stress: real photos of 8 MP and more from Debian's wallpaper packages, converted hundreds of times in the
+# shell and in Chromium; too long for `make test`, so CI runs it as a target of its own. The batch benchmarks
+# convert the same photos.
+$(STAMPS)/stress-photos: scripts/fetch-stress-photos.sh | $(STAMPS)/debian
+	bash scripts/fetch-stress-photos.sh build/stress-photos
+	@mkdir -p $(STAMPS) && touch $@
+
+stress: deps desktop-test-shell $(WEBP_MODULE) $(STAMPS)/stress-photos
+	$(NPX) vitest run --project stress
+	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'stress_*.py'
+
+# The shell's libFuzzer targets (shell/fuzz, built with clang into build/fuzz): a few seconds each in `make test`,
+# FUZZ_SECONDS each with `make fuzz`.
+FUZZ_SECONDS ?= 300
+test-fuzz: dist/index.html | $(STAMPS)/debian
+	bash scripts/run-fuzzers.sh 5
+
+fuzz: dist/index.html | $(STAMPS)/debian
+	bash scripts/run-fuzzers.sh $(FUZZ_SECONDS)
+
+# The shell built with AddressSanitizer and UndefinedBehaviorSanitizer into build/asan: its GoogleTests, then the
+# desktop suite against its executables. Sanitizer reports go to build/asan/reports; any report fails the run.
+# Leaks are looked for in the GoogleTests only: GTK and WebKit keep memory until exit on purpose.
+ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g
+asan-shell: dist/index.html build/desktop-test-pages/index.html | $(STAMPS)/debian
+	test -f build/asan/CMakeCache.txt || cmake -S shell -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS="$(ASAN_FLAGS)" -DTESSMORA_OUTPUT_DIR=$(CURDIR)/build/asan/bin
+	cmake --build build/asan -j2
+	cmake --build build/asan -j2 --target tessmora-test-pages
+
+test-asan: asan-shell
+	rm -rf build/asan/reports && mkdir -p build/asan/reports
+	ASAN_OPTIONS=log_path=$(CURDIR)/build/asan/reports/asan UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --test-dir build/asan --output-on-failure
+	ASAN_OPTIONS=detect_leaks=0:log_path=$(CURDIR)/build/asan/reports/asan \
+		UBSAN_OPTIONS=print_stacktrace=1:log_path=$(CURDIR)/build/asan/reports/ubsan \
+		TESSMORA_BINARIES=$(CURDIR)/build/asan/bin /usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
+	@if ls build/asan/reports/* >/dev/null 2>&1; then cat build/asan/reports/*; exit 1; fi
 # Installs the package system-wide with apt-get (as root), starts it and removes it again. Not part of `make test`,
 # which leaves the system alone; CI runs it after `make test`.
 test-package: deps package
 	/usr/bin/python3 -m unittest discover -s e2e/package -p 'test_*.py'
 
-# 24 real photos of 8 MP and more from Debian's wallpaper packages: the batch of the benchmarks.
-$(STAMPS)/stress-photos: scripts/fetch-stress-photos.sh | $(STAMPS)/debian
-	bash scripts/fetch-stress-photos.sh build/stress-photos
-	@mkdir -p $(STAMPS) && touch $@
-
-# The same photos enlarged to just under 32 MP, for the memory benchmark.
+# The stress photos enlarged to just under 32 MP, for the memory benchmark.
 build/bench-large-photos/photos.txt: bench/make-large-photos.sh $(STAMPS)/stress-photos
 	bash bench/make-large-photos.sh build/stress-photos build/bench-large-photos
 

@@ -38,6 +38,19 @@ export default defineConfig({
           hookTimeout: 120_000,
         },
       },
+      {
+        extends: true,
+        test: {
+          // The WebP stress (`make stress`): hundreds of conversions of real photos, too long for `make test`.
+          name: 'stress',
+          include: ['e2e/browser/**/*.stress.ts'],
+          environment: 'node',
+          globalSetup: ['e2e/browser/harness/global-setup.ts'],
+          fileParallelism: false,
+          testTimeout: 3_600_000,
+          hookTimeout: 120_000,
+        },
+      },
     ],
   },
 });

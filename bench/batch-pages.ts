@@ -6,7 +6,7 @@ import { resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { callPage, openHarnessAt, serveFixture } from '../e2e/browser/harness/page';
 import { startHarnessServer } from '../e2e/browser/harness/server';
-import type { ListedPhoto } from './photo-lists';
+import type { ListedPhoto } from '../e2e/photo-list';
 
 export interface BatchPage {
   readonly engine: string;
@@ -35,7 +35,7 @@ export async function openChromiumPage(): Promise<BatchPage> {
     async loadFiles(photos) {
       const files = await Promise.all(
         photos.map(async (photo) => ({
-          url: await serveFixture(session.page, `photo-${(served += 1)}`, readFileSync(photo.path)),
+          url: await serveFixture(session.page, `photo-${(served += 1)}`, readFileSync(photo.file)),
           name: photo.name,
           type: photo.type,
         })),
@@ -77,7 +77,7 @@ export async function openShellPage(): Promise<BatchPage> {
     call,
     async loadFiles(photos) {
       for (const photo of photos) {
-        await call('receiveBatchFile', readFileSync(photo.path).toString('base64'), photo.name, photo.type);
+        await call('receiveBatchFile', readFileSync(photo.file).toString('base64'), photo.name, photo.type);
       }
     },
     async close() {

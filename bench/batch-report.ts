@@ -1,6 +1,6 @@
 import type { ImageFormat } from '../pipeline/formats';
 import type { NativeTiming } from './native-batch';
-import { megapixels, type ListedPhoto } from './photo-lists';
+import { megapixels, type ListedPhoto } from '../e2e/photo-list';
 import { mebibytes } from './process-memory';
 import { STAGES, type StageTimes } from './stages';
 import type { ConvertTiming, ImportTiming } from './studio-batch';

@@ -5,11 +5,12 @@
 // and the same photos enlarged to 32 MP converted to WebP. Prints ratios, never asserts a time. Run by `make bench`.
 // For a quicker look: BENCH_ROUNDS sets the paired rounds (3), BENCH_FORMATS the formats ("webp,jpeg,png"), and
 // BENCH_LARGE=0 leaves out the 32 MP batch.
+import { resolve } from 'node:path';
 import type { ImageFormat } from '../pipeline/formats';
 import { reportBatch, reportImport, reportLargeBatch, type BatchRound, type ImportRound } from './batch-report';
 import { openChromiumPage, openShellPage, type BatchPage } from './batch-pages';
 import { runNativeBatch } from './native-batch';
-import { BATCH_PHOTOS, LARGE_PHOTOS, readPhotoList } from './photo-lists';
+import { readPhotoList, STRESS_PHOTOS } from '../e2e/photo-list';
 import { ProcessSampler } from './process-memory';
 import type { ConvertTiming, ImportTiming } from './studio-batch';
 
@@ -23,7 +24,9 @@ const SETTLE_MS = 2000;
 
 const engine = process.argv[2];
 if (engine !== 'chromium' && engine !== 'shell') throw new Error('usage: batch.ts chromium|shell');
-const photos = readPhotoList(BATCH_PHOTOS);
+// The same photos enlarged to just under the 32 MP limit (bench/make-large-photos.sh).
+const LARGE_PHOTOS = resolve('build/bench-large-photos');
+const photos = readPhotoList(STRESS_PHOTOS);
 const large = readPhotoList(LARGE_PHOTOS);
 const page: BatchPage = engine === 'chromium' ? await openChromiumPage() : await openShellPage();
 const content = new ProcessSampler(page.processes, page.contentProcess);
@@ -49,11 +52,11 @@ async function convertRound(format: ImageFormat, folder: string): Promise<BatchR
 
 try {
   const imports: ImportRound[] = [];
-  for (let round = 0; round < ROUNDS; round += 1) imports.push(await importRound(BATCH_PHOTOS, photos));
+  for (let round = 0; round < ROUNDS; round += 1) imports.push(await importRound(STRESS_PHOTOS, photos));
   reportImport(page.engine, photos, imports);
   for (const format of FORMATS) {
     const rounds: BatchRound[] = [];
-    for (let round = 0; round < ROUNDS; round += 1) rounds.push(await convertRound(format, BATCH_PHOTOS));
+    for (let round = 0; round < ROUNDS; round += 1) rounds.push(await convertRound(format, STRESS_PHOTOS));
     reportBatch(page.engine, photos, format, rounds);
   }
   if (LARGE) {

@@ -33,6 +33,12 @@ describe('buildZipArchive', () => {
     ['a dotted capital I against its full lower-case form', ['İ.png', 'i\u0307.png'], ['İ.png', 'i\u0307-2.png']],
     ['an upper-case extension', ['PHOTO.PNG', 'photo.png'], ['PHOTO.PNG', 'photo-2.png']],
     ['a later name reserving nothing', ['b.png', 'b-2.png', 'b.png'], ['b.png', 'b-2.png', 'b-3.png']],
+    // Composed (NFC) and decomposed (NFD) forms are one name on file systems that normalise; each keeps its form.
+    ['names that differ only in normalisation', ['Caf\u00e9.png', 'Cafe\u0301.png'], ['Caf\u00e9.png', 'Cafe\u0301-2.png']],
+    ['names that differ in normalisation and case', ['CAFE\u0301.PNG', 'caf\u00e9.png'], ['CAFE\u0301.PNG', 'caf\u00e9-2.png']],
+    // A number never pushes a name past the 255 bytes that file systems take: the stem gives way, by whole characters.
+    ['a numbered name of 255 bytes', [`${'a'.repeat(251)}.png`, `${'a'.repeat(251)}.png`], [`${'a'.repeat(251)}.png`, `${'a'.repeat(249)}-2.png`]],
+    ['a numbered name of two-byte letters', [`${'é'.repeat(125)}.png`, `${'é'.repeat(125)}.png`], [`${'é'.repeat(125)}.png`, `${'é'.repeat(124)}-2.png`]],
   ])('%s', async (_, names, expected) => {
     const archive = await buildZipArchive(results(...names));
     expect(await entriesOf(archive)).toEqual(expected.map((name, i) => ({ name, text: `result ${i}` })));

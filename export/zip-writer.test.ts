@@ -129,4 +129,33 @@ describe('writeStoredZip', () => {
     const size = entries.reduce((sum, e) => sum + 76 + 2 * new TextEncoder().encode(e.name).length + e.data.length, 22);
     expect(writeStoredZip(entries, WORKED_CLOCK).length).toBe(size);
   });
+
+  describe('past the limits of its 16- and 32-bit fields', () => {
+    // Entries whose data only claims a length: the writer refuses them before it reads or copies any byte, so no
+    // 4 GiB buffer is needed to show it.
+    const claiming = (name: string, length: number): ZipEntry => ({ name, data: { length } as unknown as Uint8Array });
+
+    it('writes 65,535 entries and refuses a 65,536th instead of wrapping the count', () => {
+      const names = Array.from({ length: 65_536 }, (_, i) => entry(`${i}.png`));
+      const archive = writeStoredZip(names.slice(0, 65_535), WORKED_CLOCK);
+      expect(u16(archive, archive.length - 22 + 8)).toBe(65_535);
+      expect(() => writeStoredZip(names, WORKED_CLOCK)).toThrow(expect.objectContaining({ name: 'ZipWriteError', code: 12 }));
+    }, 60_000); // 65,535 entries take a while on a busy machine
+
+    it.each([
+      ['an entry of 4 GiB', [claiming('a.png', 2 ** 32)]],
+      ['an entry one byte short of 4 GiB, whose size field would read as a ZIP64 marker', [claiming('a.png', 2 ** 32 - 1)]],
+      ['two entries whose second starts past 4 GiB', [claiming('a.png', 2 ** 31), claiming('b.png', 2 ** 31), entry('c.png')]],
+      ['a central directory that would start past 4 GiB', [claiming('a.png', 2 ** 32 - 30)]],
+    ])('refuses %s instead of wrapping a 32-bit field', (_, entries) => {
+      expect(() => writeStoredZip(entries, WORKED_CLOCK)).toThrow(expect.objectContaining({ name: 'ZipWriteError', code: 13 }));
+    });
+
+    it('names each limit in its message', () => {
+      expect([new ZipWriteError(12).message, new ZipWriteError(13).message]).toEqual([
+        'more than 65535 entries',
+        'archive of 4 GiB or more',
+      ]);
+    });
+  });
 });

@@ -6,11 +6,13 @@ export interface ZipEntry {
   readonly data: Uint8Array;
 }
 
-export type ZipWriteErrorCode = 10 | 11;
+export type ZipWriteErrorCode = 10 | 11 | 12 | 13;
 
 const MESSAGES: Readonly<Record<ZipWriteErrorCode, string>> = {
   10: 'date not in range 1980-2099',
   11: 'filename too long',
+  12: 'more than 65535 entries',
+  13: 'archive of 4 GiB or more',
 };
 
 export class ZipWriteError extends Error {
@@ -30,6 +32,10 @@ const LOCAL_HEADER_SIZE = 30;
 const CENTRAL_HEADER_SIZE = 46;
 const END_RECORD_SIZE = 22;
 const MAX_NAME_BYTES = 0xffff;
+// Without ZIP64 records the entry count has 16 bits, and sizes and offsets have 32 bits, whose all-ones value
+// readers take as a pointer to a ZIP64 record: anything larger would wrap into a corrupt archive.
+const MAX_ENTRIES = 0xffff;
+const MAX_FIELD_VALUE = 0xffffffff - 1;
 // Version 2.0 although the entries are only stored: common readers expect at least this.
 const VERSION = 20;
 const UTF8_NAME_FLAG = 0x0800;
@@ -40,7 +46,6 @@ const LAST_YEAR = 2099;
 interface PlannedEntry {
   readonly nameBytes: Uint8Array;
   readonly data: Uint8Array;
-  readonly crc: number;
   readonly flag: number;
   readonly offset: number;
 }
@@ -62,6 +67,7 @@ function dosStamp(now: Date): DosStamp {
 // Packs the entries, in the given order and uncompressed, into one ZIP archive. The exact size is known before
 // anything is written, so the archive is one buffer and each entry's data is copied exactly once.
 export function writeStoredZip(entries: readonly ZipEntry[], clock: Clock = () => new Date()): Uint8Array<ArrayBuffer> {
+  if (entries.length > MAX_ENTRIES) throw new ZipWriteError(12);
   const encoder = new TextEncoder();
   const planned: PlannedEntry[] = [];
   let localOffset = 0;
@@ -69,9 +75,14 @@ export function writeStoredZip(entries: readonly ZipEntry[], clock: Clock = () =
   for (const { name, data } of entries) {
     const nameBytes = encoder.encode(name);
     if (nameBytes.length > MAX_NAME_BYTES) throw new ZipWriteError(11);
+    // Checked for every entry before any byte of data is read: the entry's sizes, and where the next entry or the
+    // central directory would start.
+    if (data.length > MAX_FIELD_VALUE || localOffset + LOCAL_HEADER_SIZE + nameBytes.length + data.length > MAX_FIELD_VALUE) {
+      throw new ZipWriteError(13);
+    }
     // A name is non-ASCII exactly when its UTF-8 form is longer than its UTF-16 form.
     const flag = nameBytes.length === name.length ? 0 : UTF8_NAME_FLAG;
-    planned.push({ nameBytes, data, crc: crc32(data), flag, offset: localOffset });
+    planned.push({ nameBytes, data, flag, offset: localOffset });
     localOffset += LOCAL_HEADER_SIZE + nameBytes.length + data.length;
     total += LOCAL_HEADER_SIZE + CENTRAL_HEADER_SIZE + 2 * nameBytes.length + data.length;
   }
@@ -81,8 +92,9 @@ export function writeStoredZip(entries: readonly ZipEntry[], clock: Clock = () =
   const centralOffset = localOffset;
   let central = centralOffset;
   // Fields that are 0 keep the buffer's zero fill.
-  for (const { nameBytes, data, crc, flag, offset } of planned) {
+  for (const { nameBytes, data, flag, offset } of planned) {
     const { time, date } = dosStamp(clock());
+    const crc = crc32(data);
 
     view.setUint32(offset, 0x04034b50, true);
     view.setUint16(offset + 4, VERSION, true);

@@ -6,7 +6,7 @@ import { ImageError } from './image-error';
 import type { ImportedImage } from './imported-image';
 import { outputFileName } from './output-name';
 import { renderImage } from './render';
-import { encodeWebpInWorker } from './webp/encode-in-worker';
+import { openWebpWorkerSession, type WebpWorkerSession } from './webp/encode-in-worker';
 
 // The settings of one convert run; `maxEdge` null keeps every image at its own size.
 export interface OutputSettings {
@@ -25,10 +25,50 @@ export interface ConversionResult {
 // What conversion needs of a queue item: the kept file and the size measured on import.
 export type ConversionSource = Pick<ImportedImage, 'file' | 'width' | 'height'>;
 
+// One convert run: its conversions share one WebP worker, started by the first that needs it. `finish`
+// terminates the worker once the run's last conversion has settled.
+export interface ConversionRun {
+  convert(item: ConversionSource, settings: OutputSettings): Promise<ConversionResult>;
+  finish(): void;
+}
+
+export function startConversionRun(): ConversionRun {
+  const webp = openWebpWorkerSession();
+  let unsettled = 0;
+  let finished = false;
+  const settled = () => {
+    unsettled -= 1;
+    if (finished && unsettled === 0) webp.close();
+  };
+  return {
+    convert(item, settings) {
+      if (finished) return Promise.reject(new Error('the conversion run has finished'));
+      unsettled += 1;
+      const conversion = convertWith(webp, item, settings);
+      void conversion.then(settled, settled);
+      return conversion;
+    },
+    finish() {
+      finished = true;
+      if (unsettled === 0) webp.close();
+    },
+  };
+}
+
+// A single conversion, in a run of its own.
+export async function convertImage(item: ConversionSource, settings: OutputSettings): Promise<ConversionResult> {
+  const run = startConversionRun();
+  try {
+    return await run.convert(item, settings);
+  } finally {
+    run.finish();
+  }
+}
+
 // Decodes the item's file anew, draws it at the target size and encodes it with the canvas; WebP falls back to
 // the worker when the canvas makes another type. The worker answers while the canvas and the decoded image are
 // still held, and they are released (canvas first) before any failure reaches the caller.
-export async function convertImage(item: ConversionSource, settings: OutputSettings): Promise<ConversionResult> {
+async function convertWith(webp: WebpWorkerSession, item: ConversionSource, settings: OutputSettings): Promise<ConversionResult> {
   const size = settings.maxEdge === null ? { width: item.width, height: item.height } : fitWithin(item, settings.maxEdge);
   const mediaType = MEDIA_TYPES[settings.format];
   // JPEG has no transparency: transparent pixels blend with white instead of turning black.
@@ -40,7 +80,7 @@ export async function convertImage(item: ConversionSource, settings: OutputSetti
       if (settings.format !== 'webp') throw new ImageError('format');
       // getImageData gives straight (not premultiplied) RGBA, row by row from the top.
       const { data } = context.getImageData(0, 0, size.width, size.height);
-      return encodeWebpInWorker({ width: size.width, height: size.height, data }, settings.quality);
+      return webp.encode({ width: size.width, height: size.height, data }, settings.quality);
     }),
   );
   return { width: size.width, height: size.height, blob, name: outputFileName(item.file.name, settings.format) };

@@ -213,6 +213,9 @@ describe('readImageHeader on hand-made structures', () => {
   });
 });
 
+// Thousands of runs take a second on a quiet machine and far longer on a busy one.
+const PROPERTY_TIMEOUT_MS = 60_000;
+
 describe('readImageHeader on arbitrary bytes', () => {
   const allowed = new Set<ImageErrorCode>(['unsupported', 'damaged', 'animated']);
   const assertHeaderOrAllowedError = (bytes: Uint8Array) => {
@@ -229,7 +232,7 @@ describe('readImageHeader on arbitrary bytes', () => {
 
   it('only ever returns a header or an unsupported, damaged or animated ImageError', () => {
     fc.assert(fc.property(fc.uint8Array({ maxLength: 200 }), assertHeaderOrAllowedError), { numRuns: 2000 });
-  });
+  }, PROPERTY_TIMEOUT_MS);
 
   it('holds for mutated and cut real files of every format', () => {
     const seeds = [
@@ -251,5 +254,5 @@ describe('readImageHeader on arbitrary bytes', () => {
         return bytes;
       });
     fc.assert(fc.property(mutated, assertHeaderOrAllowedError), { numRuns: 3000 });
-  });
+  }, PROPERTY_TIMEOUT_MS);
 });

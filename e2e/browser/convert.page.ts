@@ -1,6 +1,6 @@
 // Runs inside Chromium: converts files with the real pipeline and reports the result, what reached the canvas
 // encoder and the WebP worker, and whether every resource was released.
-import { convertImage, type OutputSettings } from '../../pipeline/convert';
+import { convertImage, startConversionRun, type OutputSettings } from '../../pipeline/convert';
 import { ImageError } from '../../pipeline/image-error';
 import { toBase64 } from '../base64';
 
@@ -61,8 +61,42 @@ export async function convert(request: ConvertRequest): Promise<ConvertOutcome> 
   }
 }
 
+export interface RunOutcome {
+  // The media type of each result, or its failure.
+  outcomes: string[];
+  // Workers terminated when each conversion but the last had settled.
+  terminatedWhileRunning: number[];
+  observed: Observed;
+}
+
+// Converts the requests one after another in one conversion run, as the studio's convert workflow does, and
+// calls `finish` while the last conversion is still under way.
+export async function convertRun(requests: ConvertRequest[], canvas: CanvasEncoder): Promise<RunOutcome> {
+  const files = await Promise.all(requests.map(async ({ url, name, type }) => new File([await (await fetch(url)).arrayBuffer()], name, { type })));
+  const observation = observe(canvas);
+  const run = startConversionRun();
+  const outcomes: string[] = [];
+  const terminatedWhileRunning: number[] = [];
+  try {
+    for (const [index, request] of requests.entries()) {
+      const file = files[index] as File;
+      const conversion = run.convert({ file, width: request.width, height: request.height }, request.settings);
+      const last = index === requests.length - 1;
+      if (last) run.finish();
+      outcomes.push(await conversion.then(
+        (result) => result.blob.type,
+        (error: unknown) => (error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`),
+      ));
+      if (!last) terminatedWhileRunning.push(observation.workersTerminated());
+    }
+  } finally {
+    run.finish();
+  }
+  return { outcomes, terminatedWhileRunning, observed: observation.finish() };
+}
+
 // Wraps the facilities the conversion uses for the length of one call, and puts them back afterwards.
-function observe(canvas: CanvasEncoder): { finish(): Observed } {
+function observe(canvas: CanvasEncoder): { finish(): Observed; workersTerminated(): number } {
   const objectUrls: string[] = [];
   const revoked = new Set<string>();
   const bitmaps: ImageBitmap[] = [];
@@ -131,6 +165,7 @@ function observe(canvas: CanvasEncoder): { finish(): Observed } {
   };
 
   return {
+    workersTerminated: () => workersTerminated,
     finish() {
       URL.createObjectURL = originals.createObjectURL;
       URL.revokeObjectURL = originals.revokeObjectURL;

@@ -5,7 +5,7 @@ import { readPamHeader } from '../../pipeline/webp/testing/photos';
 import { dwebpToPam } from '../../pipeline/webp/testing/native';
 import type { ChromiumSession } from './harness/chromium';
 import { callPage, openHarness, serveFixture } from './harness/page';
-import type { CanvasEncoder, ConvertOutcome, ConvertRequest } from './convert.page';
+import type { CanvasEncoder, ConvertOutcome, ConvertRequest, RunOutcome } from './convert.page';
 
 const PAGE = '/e2e/browser/convert.page.ts';
 let session: ChromiumSession;
@@ -74,6 +74,19 @@ describe('convertImage in Chromium', () => {
     expect(outcome).toMatchObject({ ok: true, width: outWidth, height: outHeight, decoded: { width: outWidth, height: outHeight } });
   });
 
+  it('draws the whole image scaled to the target size, not its top-left corner at natural size', async () => {
+    // 200 × 100 within 100: the red right half lands in the right half of the output. A copy of the top-left
+    // 100 × 50 pixels would be transparent there.
+    const outcome = await convertFile('half.png', HALF_TRANSPARENT(), 'image/png', [200, 100], { format: 'png', quality: 90, maxEdge: 100 }, 'real', [
+      [75, 25],
+      [25, 25],
+    ]);
+    expect(outcome).toMatchObject({ ok: true, width: 100, height: 50, decoded: { width: 100, height: 50 } });
+    if (!outcome.ok) return;
+    expectClose(outcome.decoded.samples[0], [255, 0, 0, 255], 8);
+    expect(outcome.decoded.samples[1]?.[3]).toBe(0);
+  });
+
   it.each([
     [1, 0.01],
     [100, 1],
@@ -117,6 +130,21 @@ describe('convertImage in Chromium', () => {
       ok: false,
       error: 'ImageError:webpEncode',
       observed: { ...released, workersStarted: 1, workersTerminated: 1, heldAtReply: [{ canvas: true, image: true }] },
+    });
+  });
+
+  it.each([
+    ['shares one worker among its WebP conversions and terminates it once the last has settled', 'alwaysPng', Array(3).fill('image/webp'), [0, 0], 1],
+    ['replaces a worker that failed, so one failure spoils no other conversion', 'alwaysPngFailingWorker', Array(2).fill('ImageError:webpEncode'), [1], 2],
+  ] as const)('a conversion run %s', async (_, canvas, outcomes, terminatedWhileRunning, workers) => {
+    const settings: OutputSettings = { format: 'webp', quality: 82, maxEdge: null };
+    const url = await serveFixture(session.page, `run-${canvas}.png`, HALF_TRANSPARENT());
+    const request: ConvertRequest = { url, name: 'half.png', type: 'image/png', width: 200, height: 100, settings, canvas, samplePoints: [] };
+    const outcome = await callPage<RunOutcome>(session.page, PAGE, 'convertRun', Array(outcomes.length).fill(request), canvas);
+    expect(outcome).toEqual({
+      outcomes,
+      terminatedWhileRunning,
+      observed: expect.objectContaining({ ...released, workersStarted: workers, workersTerminated: workers }),
     });
   });
 

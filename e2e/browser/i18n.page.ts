@@ -1,7 +1,7 @@
 import { catalogFor } from '../../ui/i18n/catalogs';
 import { applyLanguageToDocument } from '../../ui/i18n/document-language';
 import { LANGUAGES, type Language } from '../../ui/i18n/language';
-import { LANGUAGE_STORAGE_KEY, chooseStartLanguage, rememberLanguage } from '../../ui/i18n/language-preference';
+import { chooseStartLanguage, rememberLanguage } from '../../ui/i18n/language-preference';
 import { FORMATTER_CASES } from '../../ui/i18n/number-format.cases';
 
 export type FormattedCase = Record<Language, string>;
@@ -52,19 +52,22 @@ export function applyToPage(language: Language): DocumentState {
   return stateOf(document);
 }
 
+// The key under which the language outlives a run; a literal, so that renaming the key in the code shows here.
+const STORAGE_KEY = 'tessmora:language';
+
 // Runs the start-language choice against this browser's real storage and language list, then remembers the
 // language that detection did not give, so the stored choice must win over the system.
 export function chooseAndRememberTheOther() {
   localStorage.clear();
   const detected = chooseStartLanguage();
-  const storedAfterDetection = localStorage.getItem(LANGUAGE_STORAGE_KEY);
+  const storedAfterDetection = localStorage.getItem(STORAGE_KEY);
   const choice: Language = detected === 'en' ? 'de' : 'en';
   rememberLanguage(choice);
   return {
     detected,
     choice,
     storedAfterDetection,
-    stored: localStorage.getItem(LANGUAGE_STORAGE_KEY),
+    stored: localStorage.getItem(STORAGE_KEY),
     chosenNext: chooseStartLanguage(),
   };
 }

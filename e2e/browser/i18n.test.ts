@@ -45,15 +45,23 @@ describe('localisation in Chromium', () => {
     });
   });
 
-  it("detects the language from the browser's list without storing it, and remembers a choice", async () => {
-    const outcome = await callPage<ReturnType<typeof chooseAndRememberTheOther>>(
-      session.page,
-      PAGE,
-      'chooseAndRememberTheOther',
-    );
-    expect(['de', 'en']).toContain(outcome.detected);
-    expect(outcome.storedAfterDetection).toBeNull();
-    expect(outcome.stored).toBe(outcome.choice);
-    expect(outcome.chosenNext).toBe(outcome.choice);
-  });
+  it.each([
+    ['German', 'de-DE', 'de', 'en'],
+    ['English', 'en-US', 'en', 'de'],
+  ])(
+    "detects %s in a browser started in it without storing it, and remembers a choice",
+    async (_, browserLanguage, detected, choice) => {
+      const localised = await openHarness(browserLanguage);
+      try {
+        const outcome = await callPage<ReturnType<typeof chooseAndRememberTheOther>>(
+          localised.page,
+          PAGE,
+          'chooseAndRememberTheOther',
+        );
+        expect(outcome).toEqual({ detected, choice, storedAfterDetection: null, stored: choice, chosenNext: choice });
+      } finally {
+        await localised.close();
+      }
+    },
+  );
 });

@@ -1,5 +1,6 @@
 // Runs inside Chromium: inspects files with the real pipeline and reports what happened, including every
 // resource that the pipeline made and whether it was released.
+import { decodeImage } from '../../pipeline/decode';
 import { ImageError } from '../../pipeline/image-error';
 import { inspectImageFile, type ImportedImage } from '../../pipeline/imported-image';
 
@@ -202,4 +203,15 @@ function injectFault(fault: InjectedFault): () => void {
     };
   }
   return () => {};
+}
+
+// Decodes an SVG of the given size with decodeImage, the one decoder the pipeline uses, and reports the decoded
+// size or the failure. An SVG has no header the reader knows, so only the check of the decoded size can refuse it.
+export async function decodeSvgOfSize(width: number, height: number): Promise<string> {
+  const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}"><rect width="10" height="10" fill="red"/></svg>`;
+  try {
+    return await decodeImage(new Blob([svg], { type: 'image/svg+xml' }), async (image) => `${image.width} × ${image.height}`);
+  } catch (error) {
+    return error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`;
+  }
 }

@@ -148,4 +148,11 @@ describe('inspectImageFile in Chromium', () => {
     const outcome = await inspect({ url, name: 'fault.png', type: 'image/png' }, fault);
     expect(outcome).toMatchObject({ ok: false, error, released: { ...everythingReleased, decodersMade: 1 } });
   });
+
+  it.each([
+    [9000, 10, 'ImageError:dimensions'],
+    [100, 10, '100 × 10'],
+  ])('decodeImage checks the decoded size of an image whose header says nothing: %i × %i SVG', async (width, height, expected) => {
+    expect(await callPage<string>(session.page, PAGE, 'decodeSvgOfSize', width, height)).toBe(expected);
+  });
 });

@@ -7,6 +7,8 @@ import type { ConsoleMessage, Page } from 'playwright-core';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium, type ChromiumSession } from './harness/chromium';
 import { publishFolder, type PublishedFolder } from './harness/publish';
+import { chooseFiles, downloadFrom } from './harness/studio';
+import { photoPath } from '../../pipeline/webp/testing/photos';
 
 // The built web app (dist/, made by `make` before the tests) published under sub-folders of one origin, in
 // Chromium with service workers.
@@ -133,7 +135,7 @@ describe('the offline web app in Chromium', () => {
     await Promise.all(folders.splice(0).map((folder) => rm(folder, { recursive: true, force: true })));
   });
 
-  it('keeps every built file under its scope once installed, and starts with the server stopped', async () => {
+  it('keeps every built file under its scope once installed, and starts, converts and downloads with the server stopped', async () => {
     const { page, scope } = await installInSubFolder();
 
     const contents = await cacheContents(page);
@@ -155,6 +157,17 @@ describe('the offline web app in Chromium', () => {
     await page.goto(scope);
     expect(await studioShown(page)).toBe(true);
     expect(await page.title()).toBe('Tessmora — Convert. Compress. Create.');
+
+    // The whole job with the network gone: import, convert and download.
+    await chooseFiles(page, [photoPath('nature/FreshFlower.jpg')]);
+    await page.getByText('1 image added.').waitFor();
+    await page.getByRole('button', { name: 'Convert 1 image' }).click();
+    await page.getByText('Converted 1 of 1 image.').waitFor();
+    const download = await downloadFrom(page, () =>
+      page.getByRole('button', { name: 'Download FreshFlower-tessmora.webp' }).click(),
+    );
+    const saved = await readFile((await download.path()) ?? '');
+    expect([saved.subarray(0, 4).toString(), saved.subarray(8, 12).toString()]).toEqual(['RIFF', 'WEBP']);
   });
 
   it('with the server stopped, answers only what the cache is for', async () => {

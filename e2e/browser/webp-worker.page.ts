@@ -4,7 +4,7 @@ import { preferredWebpBuild } from '../../pipeline/webp/encoder-module';
 import { encodeWebpInWorker, startWebpWorker } from '../../pipeline/webp/encode-in-worker';
 import { toBase64 } from '../base64';
 
-export type WorkerKind = 'real' | 'missingScript' | 'answersNull' | 'refusedByPlatform';
+export type WorkerKind = 'real' | 'missingScript' | 'answersNull' | 'messageError' | 'refusedByPlatform';
 
 export type WorkerOutcome =
   | { ok: true; type: string; bytes: string; pixelBufferTransferred: boolean; terminated: number }
@@ -14,6 +14,17 @@ const WORKERS: Record<WorkerKind, () => Worker> = {
   real: startWebpWorker,
   missingScript: () => new Worker('/e2e/browser/no-such-script.worker.js', { type: 'module' }),
   answersNull: () => new Worker(new URL('./null-reply.worker.ts', import.meta.url), { type: 'module' }),
+  // A reply that the page cannot deserialise reaches it as a messageerror event; no reply of the real worker can
+  // be made to fail that way, so the event is dispatched right after the request.
+  messageError: () => {
+    const worker = startWebpWorker();
+    const post = worker.postMessage.bind(worker);
+    worker.postMessage = (message: unknown, options?: Transferable[] | StructuredSerializeOptions) => {
+      post(message, options as StructuredSerializeOptions);
+      worker.dispatchEvent(new MessageEvent('messageerror'));
+    };
+    return worker;
+  },
   // What WebKit does when the page's policy forbids the worker: the constructor throws.
   refusedByPlatform: () => {
     throw new DOMException('The worker is not allowed', 'SecurityError');
@@ -45,4 +56,24 @@ export async function encodeInWorker(url: string, width: number, height: number,
 
 export function chosenBuild(): string {
   return preferredWebpBuild();
+}
+
+// Sends one request to the real worker wrapped in a probe (reply-probe.worker.ts) and reports whether the reply
+// was bytes and whether its buffer was detached in the worker, that is transferred rather than copied.
+export async function replyTransfer(url: string, width: number, height: number): Promise<{ replyIsBytes: boolean; replyDetached: unknown }> {
+  const data = new Uint8ClampedArray(await (await fetch(url)).arrayBuffer());
+  const worker = new Worker(new URL('./reply-probe.worker.ts', import.meta.url), { type: 'module' });
+  try {
+    const [reply, probe] = await new Promise<unknown[]>((resolve) => {
+      const messages: unknown[] = [];
+      worker.addEventListener('message', (event: MessageEvent<unknown>) => {
+        messages.push(event.data);
+        if (messages.length === 2) resolve(messages);
+      });
+      worker.postMessage({ pixels: { width, height, data }, quality: 82 }, [data.buffer]);
+    });
+    return { replyIsBytes: reply instanceof Uint8Array && reply.byteLength > 0, replyDetached: (probe as { replyDetached: unknown }).replyDetached };
+  } finally {
+    worker.terminate();
+  }
 }

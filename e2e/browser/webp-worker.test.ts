@@ -55,8 +55,13 @@ describe('encodeWebpInWorker in Chromium', () => {
   it.each<[WorkerKind, string]>([
     ['missingScript', 'ImageError:webpStart'],
     ['answersNull', 'ImageError:webpEncode'],
+    ['messageError', 'ImageError:webpResponse'],
   ])('fails a worker of kind %s with %s and terminates it', async (kind, error) => {
     expect(await encode(82, kind)).toEqual({ ok: false, error, pixelBufferTransferred: true, terminated: 1 });
+  });
+
+  it('transfers its reply to the page rather than copying it', async () => {
+    expect(await callPage(session.page, PAGE, 'replyTransfer', pixelsUrl, photo.width, photo.height)).toEqual({ replyIsBytes: true, replyDetached: true });
   });
 
   it('fails with webpStart when the platform refuses to construct the worker', async () => {

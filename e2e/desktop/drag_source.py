@@ -5,18 +5,21 @@ import queue
 import subprocess
 import threading
 
-from harness import ROOT, AppEnvironment, wait_until
+from harness import BINARIES, AppEnvironment, wait_until
 
-DRAG_SOURCE = ROOT / 'build' / 'tessmora-drag-source'
+DRAG_SOURCE = BINARIES / 'tessmora-drag-source'
 SOURCE_PLACE = (1300, 900)  # beside the main window, which the X server puts at 0,0 (no window manager)
 
 
 class DragSource:
-    """build/tessmora-drag-source beside the main window, offering `files`; `lines` holds what it reported."""
+    """build/tessmora-drag-source beside the main window, offering `files`, or with `offer_as` the one text in
+    `files` as that kind of data (a link or text, as a browser offers it); `lines` holds what it reported."""
 
-    def __init__(self, environment: AppEnvironment, files):
+    def __init__(self, environment: AppEnvironment, files, offer_as: str | None = None):
         self.environment = environment
         self.files = [str(path) for path in files]
+        if offer_as:
+            self.files = ['--as', offer_as, *self.files]
         self.lines = []
         self.pending = queue.Queue()
 
@@ -53,6 +56,17 @@ class DragHand:
     def drag_to(self, x: int, y: int, arrived, what: str):
         """Presses on the drag source and moves the pointer in steps to (x, y) of the page, which the main window
         shows at the screen's origin; returns once `arrived` holds."""
+        self.start_towards(x, y)
+        self.move_until(x, y, arrived, what)
+
+    def drag_over_without_answer(self, x: int, y: int):
+        """As `drag_to` for a drag that the page never hears of and so gives no sign to wait for: the pointer
+        twitches at (x, y) as often as `move_until` would before it gives up."""
+        self.start_towards(x, y)
+        for _ in range(20):
+            self.environment.xdotool('mousemove', '--sync', str(x + 1), str(y), 'mousemove', '--sync', str(x), str(y))
+
+    def start_towards(self, x: int, y: int):
         start_x, start_y = SOURCE_PLACE[0] + 60, SOURCE_PLACE[1] + 60
         self.environment.xdotool('mousemove', '--sync', str(start_x), str(start_y))
         self.environment.xdotool('mousedown', '1')
@@ -63,7 +77,6 @@ class DragHand:
         for step in range(1, steps):
             self.environment.xdotool('mousemove', str(start_x + (x - start_x) * step // steps),
                                      str(start_y + (y - start_y) * step // steps))
-        self.move_until(x, y, arrived, what)
 
     def move_until(self, x: int, y: int, condition, what: str):
         """Moves the pointer to (x, y) and waits for `condition`. A GTK drag source sends no position while it

@@ -13,10 +13,13 @@ from pathlib import Path
 from webdriver import Session, WebDriver
 
 ROOT = Path(__file__).resolve().parents[2]
-APP = ROOT / 'build' / 'tessmora'
-WEBDRIVER_APP = ROOT / 'build' / 'tessmora-webdriver'
+# Where the executables are: build/ unless TESSMORA_BINARIES names another folder (`make test-asan` names the
+# sanitizer build's).
+BINARIES = Path(os.environ.get('TESSMORA_BINARIES', ROOT / 'build'))
+APP = BINARIES / 'tessmora'
+WEBDRIVER_APP = BINARIES / 'tessmora-webdriver'
 # The WebDriver build around the test front end of e2e/desktop/pages.
-TEST_PAGES_APP = ROOT / 'build' / 'tessmora-test-pages'
+TEST_PAGES_APP = BINARIES / 'tessmora-test-pages'
 TEST_PAGES = ROOT / 'build' / 'desktop-test-pages'
 DIST = ROOT / 'dist'
 APP_ORIGIN = 'tessmora://localhost'

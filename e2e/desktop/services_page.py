@@ -87,6 +87,12 @@ class ShellPage:
         window.pendingSave, answers the dialog as `save` does and returns what the promise resolves to. With
         `folder_before_suggestion` (and an empty `answer`) the folder is typed in front of the suggested name, so
         the file lands there under the name that the dialog suggested."""
+        self.open_and_answer_save_dialog(opening_script, args, answer, confirm_replace, folder_before_suggestion)
+        return self.session.execute_async('return await window.pendingSave;')
+
+    def open_and_answer_save_dialog(self, opening_script: str, args: list, answer: str | None,
+                                    confirm_replace: bool = False, folder_before_suggestion: str | None = None):
+        """As `answer_save_dialog`, without waiting for the outcome."""
         before = self.visible_windows()
         self.session.execute(opening_script, *args)
         dialog = wait_until(lambda: self.new_window(before), 'the save dialog')
@@ -107,7 +113,6 @@ class ShellPage:
                 question = wait_until(lambda: self.new_window(before), 'the replace question')
                 self.environment.xdotool('windowfocus', '--sync', question)
                 self.environment.xdotool('key', '--clearmodifiers', 'Return')
-        return self.session.execute_async('return await window.pendingSave;')
 
     def visible_windows(self) -> set[str]:
         try:
@@ -142,3 +147,10 @@ class SavingTestCase(DesktopTestCase):
     def setUp(self):
         self.folder = Path(tempfile.mkdtemp(prefix='tessmora-saves-'))
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+
+    def assert_shell_alive(self):
+        """The shell still answers a save dialog and writes the chosen file."""
+        target = self.folder / 'alive.zip'
+        self.assertEqual(self.shell.save(str(target)), {'value': str(target)})
+        self.assertEqual(self.shell.write_file(str(target), 64), {'value': '<nothing>'})
+        self.assertEqual(target.read_bytes(), pattern_bytes(64))

@@ -37,9 +37,14 @@ const zone = overlay('test-drop-zone', 'left:200px;top:150px;width:300px;height:
 window.recorded = [];
 window.fetched = [];
 window.pageFetch ??= window.fetch;
-window.fetch = (address, options) => {
+window.fetchedHeaders = [];
+window.fetch = async (address, options) => {
   window.fetched.push(String(address));
-  return window.pageFetch(address, options);
+  const response = await window.pageFetch(address, options);
+  const header = (name) => response.headers.get(name);
+  window.fetchedHeaders.push({ policy: header('content-security-policy'), sniffing: header('x-content-type-options'),
+                               disposition: header('content-disposition') });
+  return response;
 };
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, '0')).join('');
 const acceptOnlyOnZone = arguments[0];
@@ -189,6 +194,9 @@ class FileDrop(DesktopTestCase):
                        'the dropped files to be read')
         fetched = self.session.execute('return window.fetched')
         self.assertEqual(len(fetched), 2)
+        # Shown in a frame or a window instead of read, a dropped file would run no script and not be displayed.
+        self.assertEqual(self.session.execute('return window.fetchedHeaders'),
+                         [{'policy': 'sandbox', 'sniffing': 'nosniff', 'disposition': 'attachment'}] * 2)
         statuses = self.session.execute_async(
             'return Promise.all(args[0].map(async (address) => (await fetch(address, { cache: "no-store" })).status))',
             fetched)
@@ -240,6 +248,19 @@ class FileDrop(DesktopTestCase):
         finally:
             watch.close()
             self.session.call('POST', '/url', {'url': f'{APP_ORIGIN}/index.html'})
+
+    def test_links_and_text_dragged_from_elsewhere_are_refused_and_never_navigate(self):
+        self.record()
+        for target, text in [('_NETSCAPE_URL', 'file:///etc/passwd'), ('text/x-moz-url', 'file:///etc/passwd'),
+                             ('text/plain', 'file:///etc/passwd'), ('UTF8_STRING', 'http://127.0.0.1:9/'),
+                             ('_NETSCAPE_URL', 'http://127.0.0.1:9/')]:
+            with self.subTest(target=target, text=text):
+                with DragSource(self.environment, [text], offer_as=target) as source:
+                    self.hand(source).drag_over_without_answer(320, 260)
+                    self.release(source)
+                self.assertIn('drag-failed', source.lines)
+                self.assertEqual(self.session.url(), f'{APP_ORIGIN}/index.html')
+                self.assertEqual(self.recorded(), [])
 
     def drag_path_to(self, source: DragSource, x: int, y: int):
         self.move_until(x, y, lambda: self.seen_dragover_at(x, y), f'a dragover at {x},{y}', source)

@@ -11,6 +11,7 @@ from pathlib import Path
 from harness import (APP, APP_ORIGIN, DIST, WEBDRIVER_APP, AppEnvironment, DesktopTestCase, VirtualDisplay,
                      WebDriverService, running_app, visible_windows, wait_until)
 from window_icon import rendered_icon, window_icon
+from webdriver import WebDriverError
 
 POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' blob:; "
           "worker-src 'self'; connect-src 'self' ipc:; object-src 'none'; base-uri 'none'; form-action 'none'")
@@ -113,7 +114,67 @@ class MainWindowAndPage(DesktopTestCase):
         self.session.call('POST', '/url', {'url': 'about:blank'})
         wait_until(lambda: self.session.execute('return document.readyState') == 'complete', 'about:blank')
         self.assertEqual(self.session.execute(
-            "return [typeof window.__TESSMORA_DESKTOP__, typeof window.__TESSMORA_IPC__]"), ['undefined', 'undefined'])
+            "return [typeof window.__TESSMORA_DESKTOP__, typeof window.__TESSMORA_IPC__, typeof window.__TESSMORA_DROP__]"),
+            ['undefined', 'undefined', 'undefined'])
+
+    def test_frames_of_every_kind_get_neither_the_flag_nor_the_bridge_nor_the_drop_helper(self):
+        self.session.execute("""
+            document.querySelectorAll('iframe.test-frame').forEach((frame) => frame.remove());
+            const blob = URL.createObjectURL(new Blob(['<p>blob</p>'], { type: 'text/html' }));
+            const frames = [
+              { src: 'about:blank' },
+              { srcdoc: '<p>srcdoc</p>' },
+              { src: 'data:text/html,<p>data</p>' },
+              { src: blob },
+              { src: '/index.html' },
+              { srcdoc: '<p>sandboxed</p>', sandbox: '' },
+              { srcdoc: '<p>sandboxed with scripts</p>', sandbox: 'allow-scripts' },
+              { src: '/index.html', sandbox: 'allow-scripts allow-same-origin' },
+            ];
+            for (const attributes of frames) {
+              const frame = document.createElement('iframe');
+              frame.className = 'test-frame';
+              for (const [name, value] of Object.entries(attributes)) frame.setAttribute(name, value);
+              document.body.append(frame);
+            }
+        """)
+        self.addCleanup(self.session.execute,
+                        "document.querySelectorAll('iframe.test-frame').forEach((frame) => frame.remove())")
+        count = self.session.execute("return document.querySelectorAll('iframe.test-frame').length")
+        for index in range(count):
+            with self.subTest(frame=index):
+                frame = self.session.execute(
+                    "return document.querySelectorAll('iframe.test-frame')[arguments[0]]", index)
+                self.session.call('POST', '/frame', {'id': frame})
+                try:
+                    seen = self.session.execute(
+                        'return [typeof window.__TESSMORA_DESKTOP__, typeof window.__TESSMORA_IPC__, '
+                        'typeof window.__TESSMORA_DROP__]')
+                finally:
+                    self.session.call('POST', '/frame', {'id': None})
+                self.assertEqual(seen, ['undefined', 'undefined', 'undefined'])
+
+    def test_the_window_never_leaves_the_app_origin(self):
+        # A refused navigation never completes, and WebDriver waits for it until its page-load timeout, which is
+        # short here; a navigation that is let through completes and changes the address.
+        self.session.call('POST', '/timeouts', {'pageLoad': 2000})
+        self.addCleanup(self.session.call, 'POST', '/timeouts', {'pageLoad': 300000})
+        for address in ['file:///etc/passwd', 'http://127.0.0.1:9/', 'data:text/html,<p>elsewhere</p>']:
+            with self.subTest(address):
+                try:
+                    self.session.call('POST', '/url', {'url': address})
+                except WebDriverError:
+                    pass
+                self.assertEqual(self.session.url(), APP_ORIGIN + '/index.html')
+                self.assertIs(self.session.execute('return window.__TESSMORA_DESKTOP__'), True)
+
+    def test_the_page_opens_no_window_and_no_address_outside_the_app(self):
+        outcome = self.session.execute("""
+            return ['http://127.0.0.1:9/', 'file:///etc/passwd', 'about:blank', '/index.html']
+              .map((address) => window.open(address) === null);
+        """)
+        self.assertEqual(outcome, [True, True, True, True])
+        self.assertEqual(len(self.environment.xdotool('search', '--onlyvisible', '--name', '^Tessmora$')), 1)
 
     def return_to_the_studio(self):
         self.session.call('POST', '/url', {'url': APP_ORIGIN + '/index.html'})
@@ -297,16 +358,33 @@ class WindowIconAndAbout(unittest.TestCase):
         with running_app(self.environment) as window:
             windows = set(visible_windows(self.environment, '--pid', self.pid_of(window)))
             self.environment.xdotool('mousemove', '--window', window, '560', '400', 'click', '3')
-            wait_until(lambda: set(visible_windows(self.environment, '--pid', self.pid_of(window))) - windows,
-                       'the context menu')
-            # Its last item, "About Tessmora".
-            self.environment.xdotool('key', 'Up', 'Return')
-            about = self.environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^About Tessmora$')
+            # GTK maps small helper windows off screen too; the menu is the new window on screen, taken once two
+            # looks in a row find it at the same place and size (it may be placed and sized after it is mapped).
+            seen = []
+
+            def menu_geometry():
+                for new_window in set(visible_windows(self.environment, '--pid', self.pid_of(window))) - windows:
+                    geometry = self.geometry(new_window)
+                    if geometry['X'] >= 0 and geometry['Y'] >= 0 and geometry['HEIGHT'] > 20:
+                        seen.append(geometry)
+                        return geometry if seen[-2:] == [geometry, geometry] else None
+                return None
+            menu = wait_until(menu_geometry, 'the context menu')
+            # Its last item, "About Tessmora", clicked where it lies: keys sent before the menu has taken the
+            # keyboard would go to the page instead.
+            self.environment.xdotool('mousemove', str(menu['X'] + 30), str(menu['Y'] + menu['HEIGHT'] - 14),
+                                     'click', '1')
+            about = wait_until(lambda: visible_windows(self.environment, '--name', '^About Tessmora$'),
+                               'the About dialog')
             self.environment.xdotool('windowfocus', '--sync', about[0])
             self.environment.xdotool('key', 'Escape')
             wait_until(lambda: not visible_windows(self.environment, '--name', '^About Tessmora$'),
                        'the About dialog to close')
             self.assertEqual(visible_windows(self.environment, '--name', '^Tessmora$'), [window])
+
+    def geometry(self, window: str) -> dict[str, int]:
+        return {key: int(value) for key, value in
+                (line.split('=') for line in self.environment.xdotool('getwindowgeometry', '--shell', window))}
 
     def pid_of(self, window: str) -> str:
         return self.environment.xdotool('getwindowpid', window)[0]

@@ -16,30 +16,89 @@ export function startWebpWorker(): Worker {
   return new Worker(new URL('./webp.worker.ts', import.meta.url), { type: 'module' });
 }
 
-// Encodes pixels to WebP in a fresh worker. The pixel buffer is transferred, so `pixels.data` is unusable
-// afterwards. `startWorker` exists for tests that need a worker which fails in a chosen way.
+// Sends one request and settles on the worker's first outcome. The pixel buffer is transferred, so `pixels.data`
+// is unusable afterwards. No time limit: a worker that never answers keeps the caller waiting, as a slow encode
+// would.
+function requestEncode(worker: Worker, pixels: PixelRecord, quality: number): Promise<Blob> {
+  return new Promise<Blob>((resolve, reject) => {
+    const settle = (outcome: () => void) => {
+      worker.removeEventListener('message', onMessage);
+      worker.removeEventListener('error', onError);
+      worker.removeEventListener('messageerror', onMessageError);
+      outcome();
+    };
+    const onMessage = (event: MessageEvent<unknown>) =>
+      settle(() => {
+        const reply = event.data;
+        if (reply === null) reject(new ImageError('webpEncode'));
+        else if (reply instanceof ArrayBuffer || ArrayBuffer.isView(reply)) resolve(new Blob([reply as BlobPart], { type: MEDIA_TYPES.webp }));
+        else reject(new ImageError('webpResponse'));
+      });
+    const onError = () => settle(() => reject(new ImageError('webpStart')));
+    const onMessageError = () => settle(() => reject(new ImageError('webpResponse')));
+    worker.addEventListener('message', onMessage);
+    worker.addEventListener('error', onError);
+    worker.addEventListener('messageerror', onMessageError);
+    const request: WebpRequest = { pixels, quality };
+    worker.postMessage(request, [pixels.data.buffer]);
+  });
+}
+
+// Encodes for a series of conversions in one worker. In WebKitGTK a freshly instantiated encoder module now and
+// then faults in its first encode (out-of-bounds traps, other bytes), whether its worker is new or not, so the
+// worker and its module live for the whole series. One encode runs at a time; a worker that failed once is not
+// trusted again and the next encode starts a fresh one. `close` terminates the worker at once: call it when no
+// encode is under way.
+export interface WebpWorkerSession {
+  encode(pixels: PixelRecord, quality: number): Promise<Blob>;
+  close(): void;
+}
+
+export function openWebpWorkerSession(startWorker: () => Worker = startWebpWorker): WebpWorkerSession {
+  let worker: Worker | undefined;
+  let closed = false;
+  let previous: Promise<unknown> = Promise.resolve();
+
+  const terminate = () => {
+    worker?.terminate();
+    worker = undefined;
+  };
+
+  const encodeNow = async (pixels: PixelRecord, quality: number): Promise<Blob> => {
+    if (closed) throw new Error('the WebP worker session is closed');
+    worker ??= startOrFail(startWorker);
+    try {
+      return await requestEncode(worker, pixels, quality);
+    } catch (error) {
+      terminate();
+      throw error;
+    }
+  };
+
+  return {
+    encode(pixels, quality) {
+      const result = previous.then(() => encodeNow(pixels, quality));
+      previous = result.catch(() => undefined);
+      return result;
+    },
+    close() {
+      closed = true;
+      terminate();
+    },
+  };
+}
+
+// Encodes pixels to WebP in a worker of its own, terminated once the call has settled. `startWorker` exists for
+// tests that need a worker which fails in a chosen way.
 export async function encodeWebpInWorker(
   pixels: PixelRecord,
   quality: number,
   startWorker: () => Worker = startWebpWorker,
 ): Promise<Blob> {
-  const worker = startOrFail(startWorker);
+  const session = openWebpWorkerSession(startWorker);
   try {
-    // No time limit: a worker that never answers keeps the caller waiting, as a slow encode would.
-    const bytes = await new Promise<BlobPart>((resolve, reject) => {
-      worker.addEventListener('message', (event: MessageEvent<unknown>) => {
-        const reply = event.data;
-        if (reply === null) reject(new ImageError('webpEncode'));
-        else if (reply instanceof ArrayBuffer || ArrayBuffer.isView(reply)) resolve(reply as BlobPart);
-        else reject(new ImageError('webpResponse'));
-      });
-      worker.addEventListener('error', () => reject(new ImageError('webpStart')));
-      worker.addEventListener('messageerror', () => reject(new ImageError('webpResponse')));
-      const request: WebpRequest = { pixels, quality };
-      worker.postMessage(request, [pixels.data.buffer]);
-    });
-    return new Blob([bytes], { type: MEDIA_TYPES.webp });
+    return await session.encode(pixels, quality);
   } finally {
-    worker.terminate();
+    session.close();
   }
 }

@@ -1,13 +1,16 @@
-// The WebP encoder worker: one request in, one reply out. The page terminates it once it has the reply.
-import { preferredWebpBuild } from './encoder-module';
+// The WebP encoder worker: one reply for each request, in order. It loads the module on the first request and
+// keeps it for the next ones; the page terminates the worker when its series of encodes is over.
+import { preferredWebpBuild, type WebpEncoderModule } from './encoder-module';
 import { webpOptions } from './encoder-options';
 import { loadWebpEncoder } from './load-encoder';
 import type { WebpReply, WebpRequest } from './webp-messages';
 
+let encoder: Promise<WebpEncoderModule> | undefined;
+
 async function encodeRequest({ pixels, quality }: WebpRequest): Promise<Uint8Array> {
-  const encoder = await loadWebpEncoder(preferredWebpBuild());
+  encoder ??= loadWebpEncoder(preferredWebpBuild());
   const rgba = new Uint8Array(pixels.data.buffer, pixels.data.byteOffset, pixels.data.byteLength);
-  const encoded = encoder.encode(rgba, pixels.width, pixels.height, webpOptions(quality));
+  const encoded = (await encoder).encode(rgba, pixels.width, pixels.height, webpOptions(quality));
   if (!encoded) throw new Error('Encoding error.');
   return encoded;
 }

@@ -59,6 +59,7 @@ std::vector<std::pair<std::string, std::string>> responseHeaders(const AssetResp
     std::vector<std::pair<std::string, std::string>> headers = {{"Content-Type", response.contentType}};
     if (response.policy) headers.emplace_back("Content-Security-Policy", *response.policy);
     headers.emplace_back("Access-Control-Allow-Origin", response.allowOrigin);
+    headers.insert(headers.end(), response.extraHeaders.begin(), response.extraHeaders.end());
     return headers;
 }
 

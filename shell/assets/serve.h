@@ -20,9 +20,10 @@ struct AppSite {
 struct AssetResponse {
     int status;
     std::string contentType;
-    std::optional<std::string> policy;  // only for page documents
+    std::optional<std::string> policy;  // page documents, and "sandbox" for dropped files
     std::string allowOrigin;
     Bytes body;
+    std::vector<std::pair<std::string, std::string>> extraHeaders = {};  // sent after the others, in order
 };
 
 // The key of the file that answers the path (already cut, decoded and without its leading "/"), trying the path

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "services/launch_key.h"
+#include "services/permission.h"
 
 namespace tessmora::drop {
 namespace {
@@ -41,11 +42,7 @@ std::string droppedFilePath(std::string_view token, std::size_t index) {
 
 DropRegistry::DropRegistry(std::string origin) : origin_(std::move(origin)) {}
 
-bool DropRegistry::isAppPage(std::string_view pageAddress) const {
-    // The "/" keeps a look-alike host such as the origin followed by ".example" out.
-    return pageAddress.starts_with(origin_) && pageAddress.size() > origin_.size() &&
-           pageAddress[origin_.size()] == '/';
-}
+bool DropRegistry::isAppPage(std::string_view pageAddress) const { return services::isAppAddress(pageAddress, origin_); }
 
 std::optional<std::string> DropRegistry::open(std::span<const DroppedFile> files) {
     // As unguessable as the launch key, and made the same way.
@@ -90,7 +87,14 @@ std::optional<assets::AssetResponse> DropRegistry::serve(std::string_view addres
     std::optional<assets::Bytes> bytes = readLimited(file->path);
     if (!bytes) return notFound(origin_);
     std::string contentType = file->mediaType.empty() ? "application/octet-stream" : file->mediaType;
-    return assets::AssetResponse{200, std::move(contentType), std::nullopt, origin_, std::move(*bytes)};
+    // The page reads the bytes with fetch, which these headers do not touch. Shown in a frame or window, the file
+    // runs no script (a sandbox gives it an opaque origin), is never taken for another type, and is not displayed.
+    return assets::AssetResponse{200,
+                                 std::move(contentType),
+                                 "sandbox",
+                                 origin_,
+                                 std::move(*bytes),
+                                 {{"X-Content-Type-Options", "nosniff"}, {"Content-Disposition", "attachment"}}};
 }
 
 }  // namespace tessmora::drop

@@ -96,6 +96,26 @@ TEST_F(DropRegistryTest, ServesEachDroppedFileOnceWithItsType) {
     EXPECT_EQ(registry_.serve(address(*token, 1))->status, 404);
 }
 
+// A dropped file is the user's data, not part of the app: shown through its address (an SVG with a script, an
+// HTML file) it must stay inert rather than run with the app origin.
+TEST_F(DropRegistryTest, ServesDroppedFilesAsInertDownloads) {
+    const std::vector files = {dropped("drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg'><script/></svg>")};
+    const auto token = registry_.open(files);
+    ASSERT_TRUE(token);
+    const auto served = registry_.serve(address(*token, 0));
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
+    const auto headers = assets::responseHeaders(*served);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Content-Type", "image/svg+xml"},
+        {"Content-Security-Policy", "sandbox"},
+        {"Access-Control-Allow-Origin", std::string(origin)},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Content-Disposition", "attachment"},
+    };
+    EXPECT_EQ(headers, expected);
+}
+
 TEST_F(DropRegistryTest, TokensAre256RandomBitsAndDifferEveryDrop) {
     const std::vector files = {dropped("a.png", "a")};
     std::set<std::string> tokens;

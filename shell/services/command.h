@@ -1,12 +1,14 @@
 #pragma once
 
 // The contract between the page's IPC bridge and the shell. The bridge posts each command to ipcEndpoint + command
-// identifier, with the body unchanged (JSON arguments or raw bytes), the arguments that travel beside raw bytes as
-// text headers, and this launch's key in the key header. export/desktop-services.ts holds the same command
+// identifier, with the body as bytes (JSON arguments encoded as UTF-8, or raw bytes unchanged), the arguments that
+// travel beside raw bytes as text headers, the body's length in the body-length header, and this launch's key in
+// the key header. export/desktop-services.ts holds the same command
 // identifiers for the page.
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -32,6 +34,9 @@ inline constexpr std::string_view origin = "origin";
 inline constexpr std::string_view path = "path";
 inline constexpr std::string_view options = "options";
 inline constexpr std::string_view handle = "handle";
+// The body's length in bytes as decimal digits. The shell reads no body whose length it does not know beforehand:
+// that is how it keeps bodies within what a command carries, and how it sizes the one buffer they are read into.
+inline constexpr std::string_view bodyLength = "tessmora-body-length";
 }  // namespace headerNames
 
 using Bytes = std::vector<std::uint8_t>;
@@ -59,5 +64,8 @@ struct CommandReply {
 
 // A failure carries the error text with which the page's promise rejects.
 using CommandResult = std::expected<CommandReply, std::string>;
+
+// Receives a command's result, exactly once; a command that waits for the user calls it later, on another thread.
+using CommandReplyHandler = std::function<void(CommandResult)>;
 
 }  // namespace tessmora::services

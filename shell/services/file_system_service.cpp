@@ -51,10 +51,14 @@ CommandResult FileSystemService::open(const CommandRequest& request) {
     if (!given) return std::unexpected(given.error());
     auto path = writablePath(*given, scope_);
     if (!path) return std::unexpected(path.error());
+
+    // Held from the count to the insertion, so parallel opens cannot pass the limit together.
+    const std::lock_guard lock(handlesMutex_);
+    if (handles_.size() >= maxOpenFiles) {
+        return std::unexpected("open: " + std::to_string(maxOpenFiles) + " files are open already");
+    }
     auto file = openForWriting(*path);
     if (!file) return std::unexpected(file.error());
-
-    const std::lock_guard lock(handlesMutex_);
     const std::uint64_t handle = nextHandle_++;
     handles_.emplace(handle, std::make_shared<OpenFile>(std::move(*file), std::move(*path)));
     return CommandReply{CommandReply::Kind::json, nlohmann::json(handle).dump()};

@@ -22,8 +22,12 @@ class FileSystemService {
     CommandResult writeFile(const CommandRequest& request) const;
 
     // Open: JSON {"path": text, "options": absent or null} opens the file for streamed writing, created or emptied.
-    // Replies the handle as a JSON number; it stays open for the run.
+    // Replies the handle as a JSON number; it stays open for the run. There is no command that closes a handle, so
+    // at most `maxOpenFiles` are ever open: past that, open is refused, and no page can take every descriptor of
+    // the process.
     CommandResult open(const CommandRequest& request);
+
+    static constexpr std::size_t maxOpenFiles = 16;
 
     // Write: the body is one block for the open file named by the "handle" header. Replies nothing.
     CommandResult write(const CommandRequest& request);

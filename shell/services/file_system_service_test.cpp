@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "services/test_bytes.h"
 #include "test_support/temp_folder.h"
@@ -197,6 +199,30 @@ TEST_F(WriteFileCommand, OpenAndWriteAreConfinedLikeWriteFile) {
     EXPECT_EQ(service.write(blockRequest("1", "x")).error(), "write: unknown handle 1");
     EXPECT_EQ(service.write(blockRequest("1x", "x")).error(), "write: malformed handle 1x");
     EXPECT_EQ(service.open(openRequest("[]")).error(), "open: expected {\"path\": text}");
+}
+
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+// Without a close command, every open would hold a descriptor for the whole run; a page could take them all and
+// leave none for saves, dialogs or assets.
+TEST_F(WriteFileCommand, OpenHandlesAreBoundedAndEachStaysWritable) {
+    const auto chosen = folder.path() / "real" / "stream.bin";
+    scope.allow(chosen);
+    const std::string request = R"({"path":")" + chosen.string() + R"("})";
+    std::vector<std::string> handles;
+    for (int i = 0; i < 16; ++i) {
+        const auto opened = service.open(openRequest(request));
+        ASSERT_TRUE(opened.has_value()) << i << ": " << opened.error();
+        handles.push_back(opened->body);
+    }
+    const std::size_t descriptors = openDescriptors();
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(service.open(openRequest(request)).error(), "open: 16 files are open already");
+    }
+    EXPECT_EQ(openDescriptors(), descriptors);
+    for (const std::string& handle : handles) EXPECT_TRUE(service.write(blockRequest(handle, "x")).has_value());
 }
 
 }  // namespace

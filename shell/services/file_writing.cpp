@@ -1,17 +1,108 @@
 #include "services/file_writing.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
+
+#include "services/launch_key.h"
 
 namespace tessmora::services {
 namespace {
 
 std::string systemFailure(std::string_view action, const std::filesystem::path& path, int error) {
     return std::string(action) + " " + path.string() + ": " + std::strerror(error);
+}
+
+int openRetrying(int folder, const char* name, int flags, mode_t mode = 0) {
+    int fd = -1;
+    do {
+        fd = ::openat(folder, name, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The folder of a resolved path, walked from the root one name at a time with O_NOFOLLOW: a link anywhere on the
+// way fails the walk instead of leading elsewhere. Fails with the system's error number.
+std::expected<UniqueFd, int> openFolderOf(const std::filesystem::path& path) {
+    if (!path.is_absolute() || !path.has_filename()) return std::unexpected(EINVAL);
+    UniqueFd folder(openRetrying(AT_FDCWD, "/", O_RDONLY | O_DIRECTORY));
+    if (folder.get() < 0) return std::unexpected(errno);
+    for (const std::filesystem::path& name : path.parent_path().relative_path()) {
+        UniqueFd next(openRetrying(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+        if (next.get() < 0) return std::unexpected(errno);
+        folder = std::move(next);
+    }
+    return folder;
+}
+
+// A name for the temporary file that no one can guess in advance, short enough for any file name's length.
+std::expected<std::string, int> temporaryName() {
+    const auto random = makeLaunchKey();
+    if (!random) return std::unexpected(EAGAIN);
+    return ".tessmora-" + random->substr(0, 24) + ".part";
+}
+
+// What stands at the file's name now: nothing, a regular file (whose mode the new file takes) or a link (swapped in
+// since the check, replaced without being followed). Anything else is refused.
+std::expected<std::optional<mode_t>, int> replacedMode(int folder, const std::filesystem::path& name) {
+    struct stat status {};
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return std::unexpected(errno);
+    }
+    if (S_ISDIR(status.st_mode)) return std::unexpected(EISDIR);
+    if (S_ISREG(status.st_mode)) return std::optional<mode_t>(status.st_mode & 07777);
+    if (S_ISLNK(status.st_mode)) return std::nullopt;
+    return std::unexpected(0);  // a device, socket or pipe
+}
+
+std::string openFailure(const std::filesystem::path& path, int error) {
+    if (error == 0) return "cannot open " + path.string() + ": not a regular file";
+    return systemFailure("cannot open", path, error);
+}
+
+// The temporary file in `folder`, removed when dropped unless it was renamed into place.
+class TemporaryFile {
+  public:
+    TemporaryFile(int folder, std::string name, UniqueFd file)
+        : folder_(folder), name_(std::move(name)), file_(std::move(file)) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (!renamed_) ::unlinkat(folder_, name_.c_str(), 0);
+    }
+
+    const UniqueFd& file() const { return file_; }
+    UniqueFd& file() { return file_; }
+
+    int renameTo(const std::filesystem::path& name) {
+        if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) return errno;
+        renamed_ = true;
+        return 0;
+    }
+
+  private:
+    int folder_;
+    std::string name_;
+    UniqueFd file_;
+    bool renamed_ = false;
+};
+
+std::expected<TemporaryFile, int> createTemporaryFile(int folder, std::optional<mode_t> mode) {
+    // O_EXCL never follows a link and never opens a file that was there already.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        auto name = temporaryName();
+        if (!name) return std::unexpected(name.error());
+        const int fd = openRetrying(folder, name->c_str(), O_WRONLY | O_CREAT | O_EXCL, mode ? 0600 : 0666);
+        if (fd >= 0) return std::expected<TemporaryFile, int>(std::in_place, folder, std::move(*name), UniqueFd(fd));
+        if (errno != EEXIST) return std::unexpected(errno);
+    }
+    return std::unexpected(EEXIST);
 }
 
 }  // namespace
@@ -36,11 +127,10 @@ std::expected<void, std::string> UniqueFd::close(const std::filesystem::path& pa
 }
 
 std::expected<UniqueFd, std::string> openForWriting(const std::filesystem::path& path) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return std::unexpected(systemFailure("cannot open", path, errno));
+    auto folder = openFolderOf(path);
+    if (!folder) return std::unexpected(openFailure(path, folder.error()));
+    const int fd = openRetrying(folder->get(), path.filename().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+    if (fd < 0) return std::unexpected(openFailure(path, errno));
     return UniqueFd(fd);
 }
 
@@ -61,10 +151,26 @@ std::expected<void, std::string> writeAll(const UniqueFd& file, std::span<const 
 
 std::expected<void, std::string> writeWholeFile(const std::filesystem::path& path,
                                                 std::span<const std::uint8_t> bytes) {
-    auto file = openForWriting(path);
-    if (!file) return std::unexpected(file.error());
-    if (auto written = writeAll(*file, bytes, path); !written) return written;
-    return file->close(path);
+    auto folder = openFolderOf(path);
+    if (!folder) return std::unexpected(openFailure(path, folder.error()));
+    const std::filesystem::path name = path.filename();
+    const auto mode = replacedMode(folder->get(), name);
+    if (!mode) return std::unexpected(openFailure(path, mode.error()));
+    auto temporary = createTemporaryFile(folder->get(), *mode);
+    if (!temporary) return std::unexpected(openFailure(path, temporary.error()));
+    if (auto written = writeAll(temporary->file(), bytes, path); !written) return written;
+    // The replaced file's mode, set explicitly so that the process's file-creation mask cannot narrow it.
+    if (*mode && ::fchmod(temporary->file().get(), **mode) != 0) {
+        return std::unexpected(systemFailure("cannot write", path, errno));
+    }
+    // On the disk before the rename, so a crash leaves the old file or the new one, never an empty one.
+    if (::fsync(temporary->file().get()) != 0) return std::unexpected(systemFailure("cannot write", path, errno));
+    if (auto closed = temporary->file().close(path); !closed) return closed;
+    if (const int error = temporary->renameTo(name); error != 0) {
+        return std::unexpected(systemFailure("cannot replace", path, error));
+    }
+    ::fsync(folder->get());  // the rename itself; the file is in place whether or not this reaches the disk
+    return {};
 }
 
 }  // namespace tessmora::services

@@ -7,15 +7,44 @@ namespace tessmora::services {
 NativeServices::NativeServices(std::string launchKey, std::string appOrigin)
     : launchKey_(std::move(launchKey)), appOrigin_(std::move(appOrigin)) {}
 
-CommandResult NativeServices::handle(const CommandRequest& request, const SaveDialogRunner& runSaveDialog) {
+std::expected<std::uint64_t, std::string> NativeServices::admit(const CommandRequest& request) const {
     const auto grant = checkPermission(request, launchKey_, appOrigin_);
     if (!grant) return std::unexpected(grant.error());
+    return checkDeclaredBodyLength(request, *grant);
+}
+
+void NativeServices::handle(const CommandRequest& request, const SaveDialogRunner& runSaveDialog,
+                            CommandReplyHandler reply) {
+    const auto grant = checkPermission(request, launchKey_, appOrigin_);
+    if (!grant) return reply(std::unexpected(grant.error()));
+    if (request.body.size() > grant->maxBodyBytes) {
+        return reply(std::unexpected("refused: the body is more than " + request.command + " carries"));
+    }
     const std::string_view command = grant->command;
-    if (command == commands::save) return save(request, fileScope_, runSaveDialog);
-    if (command == commands::writeFile) return fileSystem_.writeFile(request);
-    if (command == commands::open) return fileSystem_.open(request);
-    if (command == commands::write) return fileSystem_.write(request);
-    return std::unexpected("no handler for " + request.command);
+    if (command == commands::save) {
+        if (!claimDialog(request.windowLabel)) {
+            return reply(std::unexpected("save: a save dialog is already open for this window"));
+        }
+        return save(request, fileScope_, runSaveDialog,
+                    [this, label = request.windowLabel, reply = std::move(reply)](CommandResult result) {
+                        releaseDialog(label);
+                        reply(std::move(result));
+                    });
+    }
+    if (command == commands::writeFile) return reply(fileSystem_.writeFile(request));
+    if (command == commands::open) return reply(fileSystem_.open(request));
+    if (command == commands::write) return reply(fileSystem_.write(request));
+    reply(std::unexpected("no handler for " + request.command));
+}
+
+bool NativeServices::claimDialog(const std::string& windowLabel) {
+    const std::lock_guard lock(dialogsMutex_);
+    return windowsWithDialog_.insert(windowLabel).second;
+}
+
+void NativeServices::releaseDialog(const std::string& windowLabel) {
+    const std::lock_guard lock(dialogsMutex_);
+    windowsWithDialog_.erase(windowLabel);
 }
 
 }  // namespace tessmora::services

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <expected>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "services/command.h"
@@ -18,15 +22,26 @@ class NativeServices {
     const std::string& launchKey() const { return launchKey_; }
     const std::string& appOrigin() const { return appOrigin_; }
 
-    // Runs on a worker thread of the task runtime. The window system supplies the dialog of the calling window;
-    // the call waits for the user while it is open.
-    CommandResult handle(const CommandRequest& request, const SaveDialogRunner& runSaveDialog);
+    // What may be decided from a request's headers, label and page alone: the permission check and the declared
+    // body length, which this returns. The platform calls it before it touches the body, and reads no body of a
+    // request refused here.
+    std::expected<std::uint64_t, std::string> admit(const CommandRequest& request) const;
+
+    // Runs on a worker thread of the task runtime and replies once. Most commands reply before it returns; a save
+    // replies when the user has answered the dialog of the calling window, which the window system supplies. A
+    // window has one save dialog at a time: a second save while it is open fails at once.
+    void handle(const CommandRequest& request, const SaveDialogRunner& runSaveDialog, CommandReplyHandler reply);
 
   private:
+    bool claimDialog(const std::string& windowLabel);
+    void releaseDialog(const std::string& windowLabel);
+
     const std::string launchKey_;
     const std::string appOrigin_;
     FileScope fileScope_;
     FileSystemService fileSystem_{fileScope_};
+    std::mutex dialogsMutex_;
+    std::set<std::string, std::less<>> windowsWithDialog_;
 };
 
 }  // namespace tessmora::services

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "services/test_bytes.h"
 #include "test_support/temp_folder.h"
@@ -12,16 +13,31 @@ namespace {
 
 constexpr std::string_view appOrigin = "tessmora://localhost";
 
-// Stands in for the user at the native dialog: answers with the next prepared path, or cancels.
+// Stands in for the user at the native dialog: answers at once with the next prepared path, or cancels; or, with
+// `waiting`, keeps the answer until the test gives it.
 struct DialogAnswers {
     std::optional<std::string> next;
     int shown = 0;
+    bool waiting = false;
+    SaveDialogAnswer pending;
 
     SaveDialogRunner runner() {
-        return [this](const SaveDialogOptions&) {
+        return [this](const SaveDialogOptions&, SaveDialogAnswer answer) {
             ++shown;
-            return next;
+            if (waiting) {
+                pending = std::move(answer);
+            } else {
+                answer(next);
+            }
         };
+    }
+};
+
+// Collects the reply of one command.
+struct Replies {
+    std::vector<CommandResult> received;
+    CommandReplyHandler handler() {
+        return [this](CommandResult result) { received.push_back(std::move(result)); };
     }
 };
 
@@ -29,8 +45,12 @@ class NativeServicesTest : public testing::Test {
   protected:
     NativeServices makeServices() { return NativeServices(key, std::string(appOrigin)); }
 
+    // For commands that reply before handle returns.
     CommandResult send(NativeServices& services, const CommandRequest& request) {
-        return services.handle(request, dialog.runner());
+        Replies replies;
+        services.handle(request, dialog.runner(), replies.handler());
+        EXPECT_EQ(replies.received.size(), 1u);
+        return replies.received.empty() ? std::unexpected("no reply") : std::move(replies.received.front());
     }
 
     CommandRequest fromPage(std::string_view command, std::string_view body) const {
@@ -110,6 +130,82 @@ TEST_F(NativeServicesTest, CancelledSaveRepliesNull) {
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(result->body, "null");
     EXPECT_EQ(dialog.shown, 1);
+}
+
+TEST_F(NativeServicesTest, AWindowHasOneSaveDialogAtATimeAndNoThreadWaitsForIt) {
+    const auto chosen = folder.path() / "out.zip";
+    NativeServices services = makeServices();
+    dialog.waiting = true;
+    Replies first;
+    services.handle(fromPage(commands::save, "{}"), dialog.runner(), first.handler());
+    EXPECT_TRUE(first.received.empty());  // handle returned while the dialog waits
+
+    const auto second = send(services, fromPage(commands::save, "{}"));
+    EXPECT_EQ(second.error(), "save: a save dialog is already open for this window");
+    EXPECT_EQ(dialog.shown, 1);
+    CommandRequest otherWindow = fromPage(commands::save, "{}");
+    otherWindow.windowLabel = "about";
+    EXPECT_EQ(send(services, otherWindow).error(), "refused: command dialog/save not allowed for window about");
+
+    dialog.pending(chosen.string());
+    ASSERT_EQ(first.received.size(), 1u);
+    ASSERT_TRUE(first.received[0].has_value()) << first.received[0].error();
+    EXPECT_EQ(first.received[0]->body, nlohmann::json(chosen.string()).dump());
+
+    // Answered: the window may ask again, and a malformed request frees the dialog for the next one.
+    dialog.waiting = false;
+    EXPECT_FALSE(send(services, fromPage(commands::save, "not json")).has_value());
+    EXPECT_TRUE(send(services, fromPage(commands::save, "{}")).has_value());
+}
+
+TEST_F(NativeServicesTest, AdmitsOnlyPermittedRequestsThatDeclareABodyTheCommandCarries) {
+    NativeServices services = makeServices();
+    const auto declaring = [&](std::string_view command, std::string length) {
+        CommandRequest request = fromPage(command, "");
+        request.body.clear();
+        setHeader(request, "Tessmora-Body-Length", std::move(length));
+        return request;
+    };
+    EXPECT_EQ(services.admit(declaring(commands::writeFile, "168820736")), 168820736u);
+    EXPECT_EQ(services.admit(declaring(commands::save, "65536")), 65536u);
+    EXPECT_EQ(services.admit(declaring(commands::writeFile, "0")), 0u);
+
+    struct Refusal {
+        CommandRequest request;
+        std::string reason;
+    };
+    CommandRequest keyless = declaring(commands::writeFile, "4");
+    keyless.headers.erase("tessmora-ipc-key");
+    CommandRequest undeclared = fromPage(commands::writeFile, "");
+    const std::vector<Refusal> refusals = {
+        {keyless, "refused: no launch key"},
+        {undeclared, "refused: no body length"},
+        {declaring(commands::writeFile, "168820737"),
+         "refused: a body of 168820737 bytes is more than fs/write-file carries"},
+        {declaring(commands::write, "168820737"), "refused: a body of 168820737 bytes is more than fs/write carries"},
+        {declaring(commands::save, "65537"), "refused: a body of 65537 bytes is more than dialog/save carries"},
+        {declaring(commands::open, "65537"), "refused: a body of 65537 bytes is more than fs/open carries"},
+        {declaring(commands::writeFile, "99999999999999999999999"),
+         "refused: a body of 99999999999999999999999 bytes is more than fs/write-file carries"},
+        {declaring(commands::writeFile, ""), "refused: malformed body length"},
+        {declaring(commands::writeFile, "-1"), "refused: malformed body length"},
+        {declaring(commands::writeFile, "+4"), "refused: malformed body length"},
+        {declaring(commands::writeFile, " 4"), "refused: malformed body length"},
+        {declaring(commands::writeFile, "4, 4"), "refused: malformed body length"},
+        {declaring(commands::writeFile, "0x10"), "refused: malformed body length"},
+    };
+    for (const Refusal& refusal : refusals) EXPECT_EQ(services.admit(refusal.request).error(), refusal.reason);
+}
+
+TEST_F(NativeServicesTest, ABodyAboveTheLimitIsRefusedEvenIfItGotThrough) {
+    const auto chosen = folder.path() / "out.zip";
+    NativeServices services = makeServices();
+    dialog.next = chosen.string();
+    ASSERT_TRUE(send(services, fromPage(commands::save, "{}")).has_value());
+    CommandRequest large = writeFrom(chosen, "");
+    large.body.resize(168820737);
+    EXPECT_EQ(send(services, large).error(), "refused: the body is more than fs/write-file carries");
+    EXPECT_FALSE(std::filesystem::exists(chosen));
 }
 
 }  // namespace

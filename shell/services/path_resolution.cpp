@@ -30,7 +30,7 @@ std::expected<std::filesystem::path, std::string> pathFromFileUrl(std::string_vi
     // The URL's own path is percent-encoded too.
     std::optional<std::string> decoded = text::percentDecodeUtf8(rest);
     if (!decoded) return std::unexpected("file URL path is not valid UTF-8: " + std::string(url));
-    return std::filesystem::path(*decoded);
+    return pathFromText(*decoded);
 }
 
 }  // namespace
@@ -43,6 +43,8 @@ std::expected<std::filesystem::path, std::string> pathFromHeader(std::string_vie
 
 std::expected<std::filesystem::path, std::string> pathFromText(std::string_view text) {
     if (text.size() >= 5 && equalsIgnoringCase(text.substr(0, 5), "file:")) return pathFromFileUrl(text);
+    // The system reads a path only up to a NUL: "a.zip\0.txt" would name a.zip. No file name holds one.
+    if (text.find('\0') != std::string_view::npos) return std::unexpected(std::string("path holds a NUL character"));
     return std::filesystem::path(text);
 }
 

@@ -38,6 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderCase{"percentInName", "%2Ftmp%2F100%25.zip", "/tmp/100%.zip"},
                     HeaderCase{"wildcardsStayLiteral", "%2Ftmp%2F*%3F%5B1%5D.zip", "/tmp/*?[1].zip"},
                     HeaderCase{"invalidByte", "%2Ftmp%2F%FF.zip", std::nullopt},
+                    // The system would read a path only up to a NUL, so the name after it would be ignored.
+                    HeaderCase{"nul", "%2Ftmp%2Fa.zip%00.txt", std::nullopt},
+                    HeaderCase{"nulAtTheEnd", "%2Ftmp%2Fa.zip%00", std::nullopt},
+                    HeaderCase{"nulInFileUrl", "file%3A%2F%2F%2Ftmp%2Fa.zip%2500.txt", std::nullopt},
                     HeaderCase{"loneContinuation", "%2Ftmp%2F%80.zip", std::nullopt},
                     HeaderCase{"overlongSlash", "%2Ftmp%C0%AFa.zip", std::nullopt},
                     HeaderCase{"truncatedSequence", "%2Ftmp%2F%E6%97.zip", std::nullopt},

@@ -1,6 +1,7 @@
 #include "services/permission.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tessmora::services {
 namespace {
@@ -17,13 +18,13 @@ bool sameKey(std::string_view given, std::string_view expected) {
 
 }  // namespace
 
+bool isAppAddress(std::string_view address, std::string_view appOrigin) {
+    return address.starts_with(appOrigin) && address.size() > appOrigin.size() && address[appOrigin.size()] == '/';
+}
+
 bool isLocalContent(const CommandRequest& request, std::string_view appOrigin) {
-    const std::string_view address = request.pageAddress;
-    // The "/" keeps a look-alike host such as the origin followed by ".example" out.
-    const bool pageUnderOrigin =
-        address.starts_with(appOrigin) && address.size() > appOrigin.size() && address[appOrigin.size()] == '/';
     const std::string* origin = findHeader(request, headerNames::origin);
-    return pageUnderOrigin && origin != nullptr && *origin == appOrigin;
+    return isAppAddress(request.pageAddress, appOrigin) && origin != nullptr && *origin == appOrigin;
 }
 
 std::expected<CommandGrant, std::string> checkPermission(const CommandRequest& request, std::string_view launchKey,
@@ -40,6 +41,23 @@ std::expected<CommandGrant, std::string> checkPermission(const CommandRequest& r
                                request.windowLabel);
     }
     return *grant;
+}
+
+std::expected<std::uint64_t, std::string> checkDeclaredBodyLength(const CommandRequest& request,
+                                                                  const CommandGrant& grant) {
+    const std::string* declared = findHeader(request, headerNames::bodyLength);
+    if (declared == nullptr) return std::unexpected("refused: no body length");
+    std::uint64_t length = 0;
+    const char* end = declared->data() + declared->size();
+    const auto [stop, error] = std::from_chars(declared->data(), end, length);
+    if (declared->empty() || stop != end || error == std::errc::invalid_argument) {
+        return std::unexpected("refused: malformed body length");
+    }
+    if (error == std::errc::result_out_of_range || length > grant.maxBodyBytes) {
+        return std::unexpected("refused: a body of " + *declared + " bytes is more than " + std::string(grant.command) +
+                               " carries");
+    }
+    return length;
 }
 
 }  // namespace tessmora::services

@@ -81,6 +81,18 @@ INSTANTIATE_TEST_SUITE_P(
         with(refused("emptyKey", commands::save, "refused: wrong launch key"), [](PermissionCase& c) { c.key = ""; }),
         with(refused("keyPrefix", commands::save, "refused: wrong launch key"),
              [](PermissionCase& c) { c.key = std::string(launchKey.substr(0, 16)); }),
+        // An earlier launch's key, the key sent twice (a header repeated reaches the shell joined by ", "), the
+        // key in upper case or padded: none is this launch's key.
+        with(refused("staleKey", commands::writeFile, "refused: wrong launch key"),
+             [](PermissionCase& c) { c.key = "fedcba9876543210fedcba9876543210"; }),
+        with(refused("duplicatedKey", commands::writeFile, "refused: wrong launch key"),
+             [](PermissionCase& c) { c.key = std::string(launchKey) + ", " + std::string(launchKey); }),
+        with(refused("upperCasedKey", commands::writeFile, "refused: wrong launch key"),
+             [](PermissionCase& c) { c.key = "0123456789ABCDEF0123456789ABCDEF"; }),
+        with(refused("paddedKey", commands::writeFile, "refused: wrong launch key"),
+             [](PermissionCase& c) { c.key = " " + std::string(launchKey); }),
+        with(refused("keyWithNul", commands::writeFile, "refused: wrong launch key"),
+             [](PermissionCase& c) { c.key = std::string(launchKey) + std::string(1, '\0'); }),
         with(refused("otherView", commands::writeFile, notAllowed + "fs/write-file not allowed for window about"),
              [](PermissionCase& c) { c.windowLabel = "about"; }),
         with(refused("remotePage", commands::writeFile, "refused: not local content"),

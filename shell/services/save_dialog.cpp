@@ -57,15 +57,17 @@ DialogStart dialogStartFor(std::string_view defaultPath) {
     return start;
 }
 
-CommandResult save(const CommandRequest& request, FileScope& scope, const SaveDialogRunner& runDialog) {
+void save(const CommandRequest& request, FileScope& scope, const SaveDialogRunner& runDialog,
+          CommandReplyHandler reply) {
     auto options = parseSaveArguments(request.body);
-    if (!options) return std::unexpected(options.error());
-    const std::optional<std::string> chosen = runDialog(*options);
-    if (!chosen) return CommandReply{CommandReply::Kind::json, "null"};
-    // The page can write back only UTF-8 paths, and JSON cannot carry other bytes unchanged.
-    if (!text::isValidUtf8(*chosen)) return std::unexpected("save: the chosen path is not valid UTF-8");
-    scope.allow(*chosen);
-    return CommandReply{CommandReply::Kind::json, json(*chosen).dump()};
+    if (!options) return reply(std::unexpected(options.error()));
+    runDialog(*options, [&scope, reply = std::move(reply)](std::optional<std::string> chosen) {
+        if (!chosen) return reply(CommandReply{CommandReply::Kind::json, "null"});
+        // The page can write back only UTF-8 paths, and JSON cannot carry other bytes unchanged.
+        if (!text::isValidUtf8(*chosen)) return reply(std::unexpected("save: the chosen path is not valid UTF-8"));
+        scope.allow(*chosen);
+        reply(CommandReply{CommandReply::Kind::json, json(*chosen).dump()});
+    });
 }
 
 }  // namespace tessmora::services

@@ -39,11 +39,16 @@ std::expected<SaveDialogOptions, std::string> parseSaveArguments(std::span<const
 // is suggested, so a bare file name keeps the system's default folder.
 DialogStart dialogStartFor(std::string_view defaultPath);
 
-// Shows the native dialog and returns the chosen path, or nothing when the user cancelled. The platform supplies it;
-// it is called on a worker thread and returns once the user has answered.
-using SaveDialogRunner = std::function<std::optional<std::string>(const SaveDialogOptions&)>;
+// The user's answer to a save dialog: the chosen path, or nothing when the user cancelled.
+using SaveDialogAnswer = std::function<void(std::optional<std::string> chosen)>;
 
-// Save: the chosen path is in the scope before the reply carries it to the page. Replies the path or null as JSON.
-CommandResult save(const CommandRequest& request, FileScope& scope, const SaveDialogRunner& runDialog);
+// Shows the native dialog and returns at once, so no thread waits while the user decides; `answer` is called once,
+// when the user has answered. The platform supplies it.
+using SaveDialogRunner = std::function<void(const SaveDialogOptions&, SaveDialogAnswer answer)>;
+
+// Save: the chosen path is in the scope before the reply carries it to the page. Replies the path or null as JSON;
+// malformed options are replied at once and show no dialog.
+void save(const CommandRequest& request, FileScope& scope, const SaveDialogRunner& runDialog,
+          CommandReplyHandler reply);
 
 }  // namespace tessmora::services

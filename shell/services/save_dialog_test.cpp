@@ -10,6 +10,16 @@
 namespace tessmora::services {
 namespace {
 
+// Runs the save command with a dialog that answers at once through `answerFor`; returns its one reply.
+CommandResult saveAnsweredBy(const CommandRequest& request, FileScope& scope,
+                             const std::function<std::optional<std::string>(const SaveDialogOptions&)>& answerFor) {
+    std::optional<CommandResult> reply;
+    save(request, scope, [&](const SaveDialogOptions& options, SaveDialogAnswer answer) { answer(answerFor(options)); },
+         [&](CommandResult result) { reply = std::move(result); });
+    EXPECT_TRUE(reply.has_value());
+    return reply ? std::move(*reply) : std::unexpected("no reply");
+}
+
 TEST(ParseSaveArguments, ReadsTheStudiosOptions) {
     const auto options = parseSaveArguments(bytesOf(
         R"({"options":{"defaultPath":"tessmora-images.zip","filters":[{"name":"ZIP archive","extensions":["zip"]}]}})"));
@@ -103,7 +113,7 @@ TEST(SaveCommand, CancelledRepliesNullAndAllowsNothing) {
     FileScope scope;
     int shown = 0;
     const auto result =
-        save(saveRequest(R"({"options":{"defaultPath":"a.zip"}})"), scope, [&](const SaveDialogOptions& options) {
+        saveAnsweredBy(saveRequest(R"({"options":{"defaultPath":"a.zip"}})"), scope, [&](const SaveDialogOptions& options) {
             ++shown;
             EXPECT_EQ(options.defaultPath, "a.zip");
             return std::optional<std::string>();
@@ -121,7 +131,7 @@ TEST(SaveCommand, ChosenPathIsAllowedBeforeItIsReplied) {
     std::filesystem::create_directory_symlink(folder.path() / "real", folder.path() / "linked");
     const std::string chosen = (folder.path() / "linked" / "B\xC3\xBCro \"1\".zip").string();
     FileScope scope;
-    const auto result = save(saveRequest("{}"), scope, [&](const SaveDialogOptions&) {
+    const auto result = saveAnsweredBy(saveRequest("{}"), scope, [&](const SaveDialogOptions&) {
         EXPECT_FALSE(scope.contains(chosen));
         return std::optional<std::string>(chosen);
     });
@@ -133,7 +143,7 @@ TEST(SaveCommand, ChosenPathIsAllowedBeforeItIsReplied) {
 
 TEST(SaveCommand, RefusesAChosenPathThatIsNotUtf8) {
     FileScope scope;
-    const auto result = save(saveRequest("{}"), scope,
+    const auto result = saveAnsweredBy(saveRequest("{}"), scope,
                              [](const SaveDialogOptions&) { return std::optional<std::string>("/tmp/\xFF.zip"); });
     ASSERT_FALSE(result.has_value());
     EXPECT_FALSE(scope.contains("/tmp/\xFF.zip"));
@@ -142,7 +152,7 @@ TEST(SaveCommand, RefusesAChosenPathThatIsNotUtf8) {
 TEST(SaveCommand, MalformedOptionsShowNoDialog) {
     FileScope scope;
     bool shown = false;
-    const auto result = save(saveRequest("not json"), scope, [&](const SaveDialogOptions&) {
+    const auto result = saveAnsweredBy(saveRequest("not json"), scope, [&](const SaveDialogOptions&) {
         shown = true;
         return std::optional<std::string>();
     });

@@ -1,6 +1,8 @@
 // A small drag source for the desktop tests: a window at a given place whose whole area can be dragged, offering
-// the files named on the command line as a text/uri-list, the way a file manager does.
+// the files named on the command line as a text/uri-list, the way a file manager does; or, with --as, the given
+// text as one other kind of data, the way a browser offers a link (_NETSCAPE_URL, text/x-moz-url, text/plain).
 // Usage: tessmora-drag-source X Y FILE...
+//        tessmora-drag-source X Y --as TARGET TEXT
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -25,6 +27,23 @@ std::vector<std::string> fileUris(int count, char** paths) {
         g_free(uri);
     }
     return uris;
+}
+
+struct OfferedText {
+    std::string target;
+    std::string text;
+};
+
+void offerText(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer offered) {
+    const auto& offer = *static_cast<const OfferedText*>(offered);
+    std::string bytes = offer.text;
+    if (offer.target == "text/x-moz-url") {
+        // Firefox's link type: UTF-16 "address newline title"; the test texts are ASCII.
+        bytes.clear();
+        for (const char c : offer.text + "\n" + offer.text) bytes += {c, '\0'};
+    }
+    gtk_selection_data_set(data, gdk_atom_intern(offer.target.c_str(), FALSE), 8,
+                           reinterpret_cast<const guchar*>(bytes.data()), static_cast<gint>(bytes.size()));
 }
 
 void offerUris(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer uris) {
@@ -60,11 +79,13 @@ void reportEnd(GtkWidget*, GdkDragContext*, gpointer) { report("drag-end"); }
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: tessmora-drag-source X Y FILE...\n");
+    const bool asText = argc == 6 && std::string(argv[3]) == "--as";
+    if (argc < 4 || (std::string(argv[3]) == "--as" && !asText)) {
+        std::fprintf(stderr, "usage: tessmora-drag-source X Y FILE... | X Y --as TARGET TEXT\n");
         return 2;
     }
-    const std::vector<std::string> uris = fileUris(argc - 3, argv + 3);
+    const std::vector<std::string> uris = asText ? std::vector<std::string>{} : fileUris(argc - 3, argv + 3);
+    const OfferedText offered{asText ? argv[4] : "", asText ? argv[5] : ""};
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "tessmora-drag-source");
@@ -72,9 +93,14 @@ int main(int argc, char** argv) {
     gtk_window_move(GTK_WINDOW(window), std::atoi(argv[1]), std::atoi(argv[2]));
     GtkWidget* area = gtk_event_box_new();
     gtk_container_add(GTK_CONTAINER(window), area);
-    GtkTargetEntry target{const_cast<gchar*>("text/uri-list"), 0, 0};
-    gtk_drag_source_set(area, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
-    g_signal_connect(area, "drag-data-get", G_CALLBACK(offerUris), const_cast<std::vector<std::string>*>(&uris));
+    GtkTargetEntry target{const_cast<gchar*>(asText ? offered.target.c_str() : "text/uri-list"), 0, 0};
+    const auto actions = asText ? GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK) : GDK_ACTION_COPY;
+    gtk_drag_source_set(area, GDK_BUTTON1_MASK, &target, 1, actions);
+    if (asText) {
+        g_signal_connect(area, "drag-data-get", G_CALLBACK(offerText), const_cast<OfferedText*>(&offered));
+    } else {
+        g_signal_connect(area, "drag-data-get", G_CALLBACK(offerUris), const_cast<std::vector<std::string>*>(&uris));
+    }
     g_signal_connect(area, "drag-begin", G_CALLBACK(followDrag), nullptr);
     g_signal_connect(area, "drag-failed", G_CALLBACK(reportFailure), nullptr);
     g_signal_connect(area, "drag-end", G_CALLBACK(reportEnd), nullptr);

@@ -1,11 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import {
-  LANGUAGE_STORAGE_KEY,
   chooseStartLanguage,
   rememberLanguage,
   type LanguageSources,
   type LanguageStorage,
 } from './language-preference';
+
+// The key under which the language outlives a run, as the product's texts name it.
+const LANGUAGE_STORAGE_KEY = 'tessmora:language';
 
 // A storage that holds one optional value and records every write.
 class MemoryStorage implements LanguageStorage {

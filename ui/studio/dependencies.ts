@@ -1,18 +1,12 @@
 import { isDesktopShell } from '../../export/desktop-services';
 import { saveFile } from '../../export/save-file';
 import { buildZipArchive } from '../../export/zip-builder';
-import { convertImage, type ConversionResult, type ConversionSource, type OutputSettings } from '../../pipeline/convert';
+import { startConversionRun, type ConversionResult, type ConversionRun } from '../../pipeline/convert';
 import { inspectImageFile, type ImportedImage } from '../../pipeline/imported-image';
 import { applyLanguageToDocument } from '../i18n/document-language';
 import type { Language } from '../i18n/language';
 import { chooseStartLanguage, rememberLanguage } from '../i18n/language-preference';
 import { Studio } from './controller';
-
-// The conversions of one convert run, one after another; `finish` is called once the last has settled.
-export interface ConversionRun {
-  convert(item: ConversionSource, settings: OutputSettings): Promise<ConversionResult>;
-  finish(): void;
-}
 
 // Everything the studio's workflows call outside themselves. The real set drives the pipeline, the export
 // functions and the document; tests hand in their own.
@@ -31,7 +25,7 @@ export interface StudioDependencies {
 export function browserStudioDependencies(): StudioDependencies {
   return {
     inspectImageFile,
-    startConversionRun: () => ({ convert: convertImage, finish: () => {} }),
+    startConversionRun,
     buildZipArchive,
     saveFile,
     isDesktopShell,

@@ -25,13 +25,15 @@ export interface ChromiumSession {
   close(): Promise<void>;
 }
 
-// Every session gets a fresh user-data folder, so no cache, storage or service worker leaks between runs.
-export async function launchChromium(): Promise<ChromiumSession> {
+// Every session gets a fresh user-data folder, so no cache, storage or service worker leaks between runs. With a
+// `language` (a tag such as de-DE) the browser is started in that language, as a user's browser would be.
+export async function launchChromium(language?: string): Promise<ChromiumSession> {
   const userDataDir = await mkdtemp(join(tmpdir(), 'tessmora-chromium-'));
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: CHROMIUM_PATH,
     headless: true,
-    args: CHROMIUM_ARGS,
+    args: language ? [...CHROMIUM_ARGS, `--lang=${language}`] : CHROMIUM_ARGS,
+    ...(language ? { locale: language } : {}),
   });
   const page = context.pages()[0] ?? (await context.newPage());
   return {

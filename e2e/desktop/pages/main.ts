@@ -1,10 +1,12 @@
 // Test-only front end for the desktop shell: runs the real conversion inside WebKitGTK, behind the shell's app
 // scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered, which the
-// studio does not show; and the studio's controller timed by the batch benchmarks.
+// studio does not show. It also offers the WebP stress (stress.ts) and the studio's controller timed by the batch
+// benchmarks.
 import { convertImage, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
 import * as studioBatch from '../../../bench/studio-batch';
 import { fromBase64, toBase64 } from '../../base64';
+import './stress';
 
 export interface ConversionRequest {
   // The source file's bytes, Base64-encoded so they fit into a WebDriver script argument.

@@ -15,14 +15,20 @@ namespace {
 
 GdkAtom uriList() { return gdk_atom_intern_static_string("text/uri-list"); }
 
-// What a file manager offers; a drag from the page itself has a source widget in this process.
-bool isFileDragFromElsewhere(GdkDragContext* context) {
-    if (gtk_drag_get_source_widget(context)) return false;
+// A drag from the page itself has a source widget in this process.
+bool isFromElsewhere(GdkDragContext* context) { return gtk_drag_get_source_widget(context) == nullptr; }
+
+// What a file manager offers.
+bool offersFiles(GdkDragContext* context) {
     for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next) {
         if (GDK_POINTER_TO_ATOM(target->data) == uriList()) return true;
     }
     return false;
 }
+
+// Links and text dragged from another application are refused here, before WebKit sees them: WebKit would navigate
+// the window to a dropped link (a file: address included).
+bool isRefusedDrag(GdkDragContext* context) { return isFromElsewhere(context) && !offersFiles(context); }
 
 std::vector<drop::DroppedFile> droppedFiles(GtkSelectionData* data) {
     std::vector<drop::DroppedFile> files;
@@ -63,8 +69,12 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
     // Handlers return TRUE or stop the emission for drags taken here, so WebKit's own handlers never see them.
     static gboolean onMotion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
         auto* self = static_cast<FileDrop*>(data);
+        if (isRefusedDrag(context)) {
+            gdk_drag_status(context, GdkDragAction{}, time);
+            return TRUE;
+        }
         if (context != self->drag_.get()) {
-            if (!isFileDragFromElsewhere(context) || !self->showsAppPage()) return FALSE;
+            if (!isFromElsewhere(context) || !self->showsAppPage()) return FALSE;
             self->leaveNow();  // an earlier drag whose leave is still on its way ends first
             self->drag_ = retain(context);
         }
@@ -103,6 +113,10 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
 
     static gboolean onDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
         auto* self = static_cast<FileDrop*>(data);
+        if (isRefusedDrag(context)) {
+            gtk_drag_finish(context, FALSE, FALSE, time);
+            return TRUE;
+        }
         if (context != self->drag_.get()) return FALSE;
         self->cancelPendingLeave();
         self->dropPoint_ = self->pagePoint(x, y);
@@ -203,10 +217,11 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
 
 }  // namespace
 
-void addPageDragScript(WebKitUserContentManager* scripts) {
+void addPageDragScript(WebKitUserContentManager* scripts, const std::string& pagePattern) {
+    const char* allowList[] = {pagePattern.c_str(), nullptr};
     WebKitUserScript* script =
         webkit_user_script_new(drop::pageDragScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);
     webkit_user_content_manager_add_script(scripts, script);
     webkit_user_script_unref(script);
 }

@@ -3,14 +3,16 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <string>
 
 #include "drop/drop_registry.h"
 #include "platform/gtk/app_scheme.h"
 
 namespace tessmora::platform::gtk {
 
-// Adds the page's side of file drags to the start scripts of the main frame.
-void addPageDragScript(WebKitUserContentManager* scripts);
+// Adds the page's side of file drags to the start scripts of the main frame of the pages that `pagePattern` (a
+// WebKit URL pattern of the page origin) matches, and of no others.
+void addPageDragScript(WebKitUserContentManager* scripts, const std::string& pagePattern);
 
 // WebKitGTK hands the page a file dragged from another application without any files. So such drags are taken
 // from WebKit here and replayed to the page as drag events; a drop's files become readable through `drops`, for

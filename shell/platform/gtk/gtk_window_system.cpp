@@ -12,6 +12,7 @@
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/ipc_scheme.h"
 #include "platform/gtk/main_window.h"
+#include "platform/gtk/navigation_policy.h"
 #include "platform/window_system.h"
 #include "preferred_languages.h"
 
@@ -82,6 +83,7 @@ class GtkWindowSystem final : public WindowSystem {
         }
         window_ = created->window;
         view_ = created->view;
+        gtk::keepToPageOrigin(view_, appSpec_.config.pageOrigin());
         gtk::acceptFileDrops(view_, drops_);
         g_signal_connect(window_, "destroy", G_CALLBACK(onWindowDestroyed), this);
         // A WebDriver session ends by closing the view; the window goes with it.

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/gtk/gobject_ptr.h"
@@ -14,50 +16,32 @@ constexpr const char* windowLabelKey = "tessmora-window-label";
 
 using SharedServices = std::shared_ptr<services::NativeServices>;
 
-// One command in flight. WebKit and GTK objects are released on the main thread; the worker reads the body and
-// runs the command.
-struct Job {
+// One command in flight. WebKit and GTK objects are touched and released on the main thread only; the worker reads
+// the body and runs the command.
+struct Exchange {
     SharedServices services;
     GObjectPtr<WebKitURISchemeRequest> request;
     GObjectPtr<GInputStream> body;
     GObjectPtr<GtkWindow> window;  // parent of a save dialog; kept alive until the reply is sent
+    std::uint64_t bodyLength;
     services::CommandRequest command;
     services::CommandResult result;
 };
 
-void deleteJob(gpointer data) { delete static_cast<Job*>(data); }
-
-// The body arrives as a stream; it is read whole, since a write needs every byte anyway.
-std::expected<services::Bytes, std::string> readAll(GInputStream* stream) {
-    services::Bytes bytes;
-    if (!stream) return bytes;
-    constexpr std::size_t chunk = 1 << 20;
-    while (true) {
-        const std::size_t used = bytes.size();
-        bytes.resize(used + chunk);
-        GError* error = nullptr;
-        const gssize read = g_input_stream_read(stream, bytes.data() + used, chunk, nullptr, &error);
-        if (read < 0) {
-            std::string message = std::string("cannot read the request body: ") + error->message;
-            g_error_free(error);
-            return std::unexpected(std::move(message));
-        }
-        bytes.resize(used + static_cast<std::size_t>(read));
-        if (read == 0) return bytes;
+// Reads exactly the declared length into one buffer sized once; a body of any other length is refused.
+std::expected<services::Bytes, std::string> readBody(GInputStream* stream, std::uint64_t length) {
+    services::Bytes bytes(length);
+    gsize read = 0;
+    GError* error = nullptr;
+    if (length > 0 && !g_input_stream_read_all(stream, bytes.data(), bytes.size(), &read, nullptr, &error)) {
+        std::string message = std::string("cannot read the request body: ") + error->message;
+        g_error_free(error);
+        return std::unexpected(std::move(message));
     }
-}
-
-void runOnWorker(GTask* task, gpointer, gpointer taskData, GCancellable*) {
-    auto* job = static_cast<Job*>(taskData);
-    auto body = readAll(job->body.get());
-    if (!body) {
-        job->result = std::unexpected(body.error());
-    } else {
-        job->command.body = std::move(*body);
-        job->result = job->services->handle(job->command, makeSaveDialogRunner(job->window.get()));
-        job->command.body = {};  // up to a whole archive: released now, not when the reply has gone out
-    }
-    g_task_return_boolean(task, TRUE);
+    std::uint8_t beyond = 0;
+    const gssize extra = read == length ? g_input_stream_read(stream, &beyond, 1, nullptr, nullptr) : 0;
+    if (read != length || extra != 0) return std::unexpected("refused: the body does not have its declared length");
+    return bytes;
 }
 
 GObjectPtr<WebKitURISchemeResponse> toWebKitResponse(const services::CommandResult& result,
@@ -90,13 +74,38 @@ GObjectPtr<WebKitURISchemeResponse> toWebKitResponse(const services::CommandResu
     return response;
 }
 
-void finishOnMain(GObject*, GAsyncResult* result, gpointer) {
-    auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
-    const GObjectPtr<WebKitURISchemeRequest> request = std::move(job->request);
-    const GObjectPtr<GtkWindow> window = std::move(job->window);
-    const GObjectPtr<GInputStream> body = std::move(job->body);
-    const auto response = toWebKitResponse(job->result, job->services->appOrigin());
-    webkit_uri_scheme_request_finish_with_response(request.get(), response.get());
+void respond(WebKitURISchemeRequest* request, const services::CommandResult& result, const std::string& appOrigin) {
+    webkit_uri_scheme_request_finish_with_response(request, toWebKitResponse(result, appOrigin).get());
+}
+
+gboolean finishOnMain(gpointer data) {
+    const std::unique_ptr<Exchange> exchange(static_cast<Exchange*>(data));
+    respond(exchange->request.get(), exchange->result, exchange->services->appOrigin());
+    return G_SOURCE_REMOVE;
+}
+
+// Hands the exchange back to the main thread, which answers WebKit and releases it.
+void finish(Exchange* exchange, services::CommandResult result) {
+    exchange->result = std::move(result);
+    g_main_context_invoke(nullptr, finishOnMain, exchange);
+}
+
+void runOnWorker(GTask* task, gpointer, gpointer taskData, GCancellable*) {
+    auto* exchange = static_cast<Exchange*>(taskData);
+    const SharedServices services = exchange->services;
+    auto body = readBody(exchange->body.get(), exchange->bodyLength);
+    if (!body) {
+        finish(exchange, std::unexpected(body.error()));
+    } else {
+        // The exchange may be gone as soon as the reply is handed back, so the command leaves it first; its body
+        // (up to a whole archive) goes when this worker returns, not when the reply has gone out.
+        services::CommandRequest command = std::move(exchange->command);
+        command.body = std::move(*body);
+        // A save returns here while its dialog waits for the user, so the worker is free again at once.
+        services->handle(command, makeSaveDialogRunner(exchange->window.get()),
+                         [exchange](services::CommandResult result) { finish(exchange, std::move(result)); });
+    }
+    g_task_return_boolean(task, TRUE);
 }
 
 services::CommandRequest describe(WebKitURISchemeRequest* request, WebKitWebView* view) {
@@ -119,20 +128,27 @@ services::CommandRequest describe(WebKitURISchemeRequest* request, WebKitWebView
 }
 
 void onRequest(WebKitURISchemeRequest* request, gpointer data) {
+    const SharedServices& services = *static_cast<const SharedServices*>(data);
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    services::CommandRequest command = describe(request, view);
+    // Decided from the headers alone. WebKit cannot hand over every kind of body (asking for a Blob's crashes the
+    // process), so no body is touched before this passes; the bridge, the only sender with the key, sends bytes.
+    const auto bodyLength = services->admit(command);
+    if (!bodyLength) return respond(request, std::unexpected(bodyLength.error()), services->appOrigin());
     GObjectPtr<GtkWindow> window;
     if (view) {
         GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
         if (GTK_IS_WINDOW(toplevel)) window = retain(GTK_WINDOW(toplevel));
     }
-    auto* job = new Job{*static_cast<const SharedServices*>(data),
-                        retain(request),
-                        GObjectPtr<GInputStream>(webkit_uri_scheme_request_get_http_body(request)),
-                        std::move(window),
-                        describe(request, view),
-                        {}};
-    const GObjectPtr<GTask> task(g_task_new(nullptr, nullptr, finishOnMain, nullptr));
-    g_task_set_task_data(task.get(), job, deleteJob);
+    GObjectPtr<GInputStream> body(*bodyLength > 0 ? webkit_uri_scheme_request_get_http_body(request) : nullptr);
+    if (*bodyLength > 0 && !body) {
+        return respond(request, std::unexpected("refused: the body does not have its declared length"),
+                       services->appOrigin());
+    }
+    auto* exchange =
+        new Exchange{services, retain(request), std::move(body), std::move(window), *bodyLength, std::move(command), {}};
+    const GObjectPtr<GTask> task(g_task_new(nullptr, nullptr, nullptr, nullptr));
+    g_task_set_task_data(task.get(), exchange, nullptr);  // owned by the reply, which always comes
     g_task_run_in_thread(task.get(), runOnWorker);
 }
 

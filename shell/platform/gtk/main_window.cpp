@@ -63,7 +63,7 @@ WebKitUserContentManager* startScriptManager(const std::string& pageStartScript,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
-    addPageDragScript(manager);
+    addPageDragScript(manager, appPages);
     return manager;
 }
 

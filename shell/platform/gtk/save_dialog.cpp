@@ -1,6 +1,6 @@
 #include "platform/gtk/save_dialog.h"
 
-#include <future>
+#include <memory>
 #include <string>
 
 #include "platform/gtk/gobject_ptr.h"
@@ -26,22 +26,22 @@ std::string extensionPattern(std::string_view extension) {
     return pattern;
 }
 
-// One dialog in flight: made by the waiting worker, answered on the main thread.
+// One dialog in flight, from the request to the user's answer.
 struct DialogCall {
     GtkWindow* parent;
-    const services::SaveDialogOptions& options;
-    std::promise<std::optional<std::string>> answer;
+    services::SaveDialogOptions options;
+    services::SaveDialogAnswer answer;
 };
 
 void onResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
-    auto* call = static_cast<DialogCall*>(data);
+    const std::unique_ptr<DialogCall> call(static_cast<DialogCall*>(data));
     std::optional<std::string> chosen;
     if (response == GTK_RESPONSE_ACCEPT) {
         const GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
         if (path) chosen = path.get();
     }
     g_object_unref(dialog);  // the reference that showDialog made; the call ends here
-    call->answer.set_value(std::move(chosen));
+    call->answer(std::move(chosen));
 }
 
 gboolean showDialog(gpointer data) {
@@ -73,11 +73,8 @@ gboolean showDialog(gpointer data) {
 }  // namespace
 
 services::SaveDialogRunner makeSaveDialogRunner(GtkWindow* parent) {
-    return [parent](const services::SaveDialogOptions& options) {
-        DialogCall call{parent, options, {}};
-        std::future<std::optional<std::string>> answer = call.answer.get_future();
-        g_main_context_invoke(nullptr, showDialog, &call);
-        return answer.get();
+    return [parent](const services::SaveDialogOptions& options, services::SaveDialogAnswer answer) {
+        g_main_context_invoke(nullptr, showDialog, new DialogCall{parent, options, std::move(answer)});
     };
 }
 

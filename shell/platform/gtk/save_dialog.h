@@ -6,9 +6,9 @@
 
 namespace tessmora::platform::gtk {
 
-// The native save dialog for a handler on a worker thread: the main thread shows it, attached to `parent`, and the
-// calling thread waits for the user's answer. Never run it on the main thread, which it needs free. The caller keeps
-// `parent` alive while the runner is in use.
+// The native save dialog, attached to `parent`: the runner may be called on any thread and returns at once; the main
+// thread shows the dialog and hands the user's answer on, on the main thread. The caller keeps `parent` alive until
+// the answer has come.
 services::SaveDialogRunner makeSaveDialogRunner(GtkWindow* parent);
 
 }  // namespace tessmora::platform::gtk

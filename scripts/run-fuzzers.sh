@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the shell's libFuzzer targets (shell/fuzz) with Debian's clang and runs each for SECONDS seconds:
+# first over the crashers kept as regression cases, then fuzzing from the seed corpus.
+# Usage: scripts/run-fuzzers.sh SECONDS [TARGET...]
+set -euo pipefail
+seconds=${1:?usage: run-fuzzers.sh SECONDS [TARGET...]}
+shift
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(app_scheme_fuzz percent_decoding_fuzz write_path_fuzz command_arguments_fuzz)
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+tree=$root/build/fuzz
+# Clang 16 implements what libstdc++ 12 needs for std::expected (conditionally trivial special members) but does
+# not announce it in __cpp_concepts yet, so the library hides std::expected from it unless told.
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1"
+flags+=" -U__cpp_concepts -D__cpp_concepts=202002L -Wno-builtin-macro-redefined"
+if [ ! -f "$tree/CMakeCache.txt" ]; then
+  cmake -S "$root/shell" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
+    -DCMAKE_CXX_FLAGS="$flags" -DTESSMORA_FUZZ=ON -DTESSMORA_OUTPUT_DIR="$tree/bin" >/dev/null
+fi
+cmake --build "$tree" -j2 --target "${targets[@]}"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for target in "${targets[@]}"; do
+  seeds=$root/shell/fuzz/corpus/$target
+  crashers=$root/shell/fuzz/crashers/$target
+  corpus=$tree/corpus/$target
+  artifacts=$tree/artifacts/$target/
+  mkdir -p "$corpus" "$artifacts"
+  if compgen -G "$crashers/*" >/dev/null; then
+    "$tree/fuzz/$target" "$crashers"/* >/dev/null 2>&1 || { echo "$target: a kept crasher fails again" >&2; "$tree/fuzz/$target" "$crashers"/*; }
+  fi
+  if ! "$tree/fuzz/$target" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$artifacts" \
+      "$corpus" "$seeds" 2>"$tree/$target.log"; then
+    tail -40 "$tree/$target.log" >&2
+    echo "$target found a failure: the input is in $artifacts; keep it in shell/fuzz/crashers/$target" >&2
+    exit 1
+  fi
+  echo "$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$tree/$target.log" | tail -1)"
+done
