@@ -51,7 +51,7 @@ desktop-shell: build/shell/CMakeCache.txt dist/index.html
 # build/tessmora-test-pages, the WebDriver build that embeds it. It builds after desktop-shell because both use
 # the one CMake tree, which two builds at once would corrupt.
 .PHONY: desktop-test-shell
-DESKTOP_TEST_PAGES_SOURCES := $(shell find e2e/desktop/pages -type f 2>/dev/null)
+DESKTOP_TEST_PAGES_SOURCES := $(shell find e2e/desktop/pages -type f 2>/dev/null) bench/studio-batch.ts bench/stages.ts
 
 build/desktop-test-pages/index.html: $(FRONTEND_SOURCES) $(DESKTOP_TEST_PAGES_SOURCES) $(WEBP_MODULE) $(STAMPS)/npm
 	$(NPX) vite build e2e/desktop/pages --config vite.config.ts --outDir $(CURDIR)/build/desktop-test-pages \
@@ -115,7 +115,8 @@ test-desktop: desktop-shell build/test-photos/root
 	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
 
 # The WebP stress: real photos of 8 MP and more from Debian's wallpaper packages, converted hundreds of times in the
-# shell and in Chromium; too long for `make test`, so CI runs it as a target of its own.
+# shell and in Chromium; too long for `make test`, so CI runs it as a target of its own. The batch benchmarks
+# convert the same photos.
 $(STAMPS)/stress-photos: scripts/fetch-stress-photos.sh | $(STAMPS)/debian
 	bash scripts/fetch-stress-photos.sh build/stress-photos
 	@mkdir -p $(STAMPS) && touch $@
@@ -156,10 +157,16 @@ test-asan: asan-shell
 test-package: deps package
 	/usr/bin/python3 -m unittest discover -s e2e/package -p 'test_*.py'
 
-bench: deps desktop-test-shell
+# The stress photos enlarged to just under 32 MP, for the memory benchmark.
+build/bench-large-photos/photos.txt: bench/make-large-photos.sh $(STAMPS)/stress-photos
+	bash bench/make-large-photos.sh build/stress-photos build/bench-large-photos
+
+bench: deps desktop-test-shell $(STAMPS)/stress-photos build/bench-large-photos/photos.txt
 	node scripts/run-ts.mjs bench/header-reader.ts
 	node scripts/run-ts.mjs bench/zip-writer.ts
 	node scripts/run-ts.mjs bench/webp-encode.ts
+	node scripts/run-ts.mjs bench/batch.ts chromium
+	node scripts/run-ts.mjs bench/batch.ts shell
 	/usr/bin/python3 bench/shell-launch.py
 	/usr/bin/python3 bench/shell-write.py
 

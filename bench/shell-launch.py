@@ -1,5 +1,7 @@
-"""Launch -> first paint of the studio page in the shell under Xvfb, beside the launch -> first paint of a minimal
-GTK window measured in the same run. Run by `make bench` after the shell is built."""
+"""Launch -> first paint of the studio page in the shell under Xvfb, beside the platform's floor measured in the same
+run: launch -> first paint of a bare WebKitGTK window of ours showing a one-line page from a custom scheme. Both are
+started by WebKitWebDriver and timed by the page's first contentful paint. Run by `make bench` after the shell is
+built."""
 
 import statistics
 import subprocess
@@ -13,8 +15,9 @@ sys.path.insert(0, str(ROOT / 'e2e' / 'desktop'))
 from harness import AppEnvironment, VirtualDisplay, WebDriverService  # noqa: E402
 
 RUNS = 7
-REFERENCE_SOURCE = ROOT / 'bench' / 'minimal-window.cpp'
-REFERENCE = ROOT / 'build' / 'bench' / 'minimal-window'
+REFERENCE_SOURCE = ROOT / 'bench' / 'minimal-webview.cpp'
+REFERENCE = ROOT / 'build' / 'bench' / 'minimal-webview'
+SHELL = ROOT / 'build' / 'tessmora-webdriver'
 
 # Resolves with the page's first contentful paint as wall-clock milliseconds since the epoch.
 FIRST_PAINT = """
@@ -32,22 +35,16 @@ def build_reference():
     if REFERENCE.exists() and REFERENCE.stat().st_mtime >= REFERENCE_SOURCE.stat().st_mtime:
         return
     REFERENCE.parent.mkdir(parents=True, exist_ok=True)
-    flags = subprocess.run(['pkg-config', '--cflags', '--libs', 'gtk+-3.0'], capture_output=True, text=True,
-                           check=True).stdout.split()
+    flags = subprocess.run(['pkg-config', '--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'], capture_output=True,
+                           text=True, check=True).stdout.split()
     subprocess.run(['g++', '-std=c++23', '-O2', str(REFERENCE_SOURCE), '-o', str(REFERENCE), *flags], check=True)
 
 
-def reference_launch(environment) -> float:
-    started = time.time()
-    result = subprocess.run([str(REFERENCE)], env=environment.variables, capture_output=True, text=True,
-                            check=True, timeout=60)
-    return int(result.stdout.split()[0]) / 1e6 - started
-
-
-def shell_launch(service) -> float:
+def launch(service, binary: Path) -> float:
+    """Seconds from asking WebKitWebDriver for a session with `binary` to its page's first contentful paint."""
     started = time.time()
     session = service.driver.new_session({
-        'webkitgtk:browserOptions': {'binary': str(ROOT / 'build' / 'tessmora-webdriver'), 'args': ['--automation']},
+        'webkitgtk:browserOptions': {'binary': str(binary), 'args': ['--automation']},
     })
     try:
         return session.execute_async(FIRST_PAINT) / 1000 - started
@@ -61,17 +58,20 @@ def main():
         environment = AppEnvironment(display)
         try:
             with WebDriverService(environment) as service:
-                shell_launch(service)  # warm the file cache and the web view's data folder
+                # Warm the file cache and the web views' data folders.
+                launch(service, SHELL)
+                launch(service, REFERENCE)
                 shell, reference = [], []
                 for _ in range(RUNS):
-                    reference.append(reference_launch(environment))
-                    shell.append(shell_launch(service))
+                    reference.append(launch(service, REFERENCE))
+                    shell.append(launch(service, SHELL))
         finally:
             environment.remove()
     shell_ms = statistics.median(shell) * 1000
     reference_ms = statistics.median(reference) * 1000
-    print(f'shell launch -> first paint (median of {RUNS}): {shell_ms:.0f} ms; '
-          f'minimal GTK window launch -> first paint: {reference_ms:.0f} ms; ratio {shell_ms / reference_ms:.1f}x')
+    ratios = statistics.median(s / r for s, r in zip(shell, reference))
+    print(f'shell launch -> studio painted (median of {RUNS} paired runs): {shell_ms:.0f} ms; bare WebKitGTK window '
+          f'with a one-line page from a custom scheme: {reference_ms:.0f} ms; ratio {ratios:.2f}x (goal <= 1.3x)')
 
 
 if __name__ == '__main__':

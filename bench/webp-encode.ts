@@ -4,9 +4,8 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import preact from '@preact/preset-vite';
-import { createServer } from 'vite';
-import { launchChromium } from '../e2e/browser/harness/chromium';
+import { callPage, openHarnessAt, serveFixture } from '../e2e/browser/harness/page';
+import { startHarnessServer } from '../e2e/browser/harness/server';
 import type { WebpBuild, WebpEncoderModule } from '../pipeline/webp/encoder-module';
 import { webpOptions } from '../pipeline/webp/encoder-options';
 import { loadWebpEncoderInNode } from '../pipeline/webp/testing/native';
@@ -63,26 +62,12 @@ async function nodeMs(build: WebpBuild, photo: Photo): Promise<number> {
 
 // One dev server and one Chromium for all worker timings; the page module starts a worker per measurement.
 async function withChromium<T>(use: (time: (photo: Photo, build: WebpBuild) => Promise<number>) => Promise<T>): Promise<T> {
-  const server = await createServer({
-    configFile: false,
-    root: process.cwd(),
-    plugins: [preact()],
-    logLevel: 'error',
-    server: { host: '127.0.0.1', port: 0, hmr: false, watch: null },
-    worker: { format: 'es' },
-  });
-  await server.listen();
-  const session = await launchChromium();
+  const server = await startHarnessServer();
+  const session = await openHarnessAt(server.origin);
   try {
-    const address = server.httpServer?.address();
-    if (!address || typeof address === 'string') throw new Error('the bench server has no TCP address');
-    const { page } = session;
-    await page.goto(`http://127.0.0.1:${address.port}/e2e/browser/harness/index.html`);
     return await use(async (photo, build) => {
-      const path = `/__bench/${encodeURIComponent(photo.name)}.rgba`;
-      await page.route(`**${path}`, (route) => route.fulfill({ status: 200, body: Buffer.from(photo.rgba) }));
-      const call = `import('/bench/webp-encode.page.ts').then((m) => m.timeInWorker(${JSON.stringify(path)}, ${photo.width}, ${photo.height}, ${JSON.stringify(build)}, ${QUALITY}, ${REPEATS}))`;
-      return (await page.evaluate(call)) as number;
+      const url = await serveFixture(session.page, `${photo.name}.rgba`, photo.rgba);
+      return callPage<number>(session.page, '/bench/webp-encode.page.ts', 'timeInWorker', url, photo.width, photo.height, build, QUALITY, REPEATS);
     });
   } finally {
     await session.close();

@@ -1,29 +1,16 @@
 // Times writeStoredZip on 24 entries totalling 160 MiB in Chromium against a plain copy of the same bytes made in
 // the same run, and reports the CRC-32 throughput alone. Run by `make bench`.
-import { createServer } from 'vite';
-import { launchChromium } from '../e2e/browser/harness/chromium';
+import { callPage, openHarnessAt } from '../e2e/browser/harness/page';
+import { startHarnessServer } from '../e2e/browser/harness/server';
 import type { ZipWriterTimes } from './zip-writer.page';
 
 const ROUNDS = 5;
 const GOAL_RATIO = 3;
 
-const server = await createServer({
-  configFile: false,
-  root: process.cwd(),
-  logLevel: 'error',
-  server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, watch: null },
-});
-await server.listen();
-const session = await launchChromium();
+const server = await startHarnessServer();
+const session = await openHarnessAt(server.origin);
 try {
-  const origin = server.resolvedUrls?.local[0]?.replace(/\/$/, '');
-  if (!origin) throw new Error('the benchmark server has no local URL');
-  await session.page.goto(`${origin}/e2e/browser/harness/index.html`);
-  // A text expression, because this file itself runs through Vite's module runner, which would rewrite import().
-  const times = (await session.page.evaluate(
-    `import('/bench/zip-writer.page.ts').then((module) => module.measureZipWriter(${ROUNDS}))`,
-  )) as ZipWriterTimes;
-  report(times);
+  report(await callPage<ZipWriterTimes>(session.page, '/bench/zip-writer.page.ts', 'measureZipWriter', ROUNDS));
 } finally {
   await session.close();
   await server.close();

@@ -26,19 +26,21 @@ export interface ConversionResult {
 export type ConversionSource = Pick<ImportedImage, 'file' | 'width' | 'height'>;
 
 // One convert run: its conversions share one WebP worker, started by the first that needs it. `finish`
-// terminates the worker once the run's last conversion has settled.
+// terminates the worker once the run's last conversion has settled. Once the run's canvas has answered a WebP
+// request with another type, later WebP conversions start the worker on the same pixels while the canvas tries
+// again: the two run side by side, and the canvas still decides which result counts.
 export interface ConversionRun {
   convert(item: ConversionSource, settings: OutputSettings): Promise<ConversionResult>;
   finish(): void;
 }
 
 export function startConversionRun(): ConversionRun {
-  const webp = openWebpWorkerSession();
+  const webp: WebpFallback = { session: openWebpWorkerSession(), canvasLacksWebp: false };
   let unsettled = 0;
   let finished = false;
   const settled = () => {
     unsettled -= 1;
-    if (finished && unsettled === 0) webp.close();
+    if (finished && unsettled === 0) webp.session.close();
   };
   return {
     convert(item, settings) {
@@ -50,7 +52,7 @@ export function startConversionRun(): ConversionRun {
     },
     finish() {
       finished = true;
-      if (unsettled === 0) webp.close();
+      if (unsettled === 0) webp.session.close();
     },
   };
 }
@@ -65,23 +67,47 @@ export async function convertImage(item: ConversionSource, settings: OutputSetti
   }
 }
 
+// The run's WebP worker, and what the run has seen of its canvas.
+interface WebpFallback {
+  session: WebpWorkerSession;
+  canvasLacksWebp: boolean;
+}
+
 // Decodes the item's file anew, draws it at the target size and encodes it with the canvas; WebP falls back to
 // the worker when the canvas makes another type. The worker answers while the canvas and the decoded image are
 // still held, and they are released (canvas first) before any failure reaches the caller.
-async function convertWith(webp: WebpWorkerSession, item: ConversionSource, settings: OutputSettings): Promise<ConversionResult> {
+async function convertWith(webp: WebpFallback, item: ConversionSource, settings: OutputSettings): Promise<ConversionResult> {
   const size = settings.maxEdge === null ? { width: item.width, height: item.height } : fitWithin(item, settings.maxEdge);
   const mediaType = MEDIA_TYPES[settings.format];
   // JPEG has no transparency: transparent pixels blend with white instead of turning black.
   const whiteMatte = settings.format === 'jpeg';
   const blob = await decodeImage(item.file, (image) =>
-    renderImage(image, size, whiteMatte, async (canvas, context) => {
+    renderImage(image.source, size, whiteMatte, async (canvas, context) => {
+      // getImageData gives straight (not premultiplied) RGBA, row by row from the top. A failure to read the pixels
+      // back becomes the worker's outcome, so it too waits for the canvas's.
+      const encodeInWorker = async () => {
+        const { data } = context.getImageData(0, 0, size.width, size.height);
+        return webp.session.encode({ width: size.width, height: size.height, data }, settings.quality);
+      };
+      if (settings.format === 'webp' && webp.canvasLacksWebp) {
+        return encodeBesideCanvas(encodeInWorker(), () => encodeCanvas(canvas, mediaType, settings.quality / 100));
+      }
       const encoded = await encodeCanvas(canvas, mediaType, settings.quality / 100);
       if (encoded.type === mediaType) return encoded;
       if (settings.format !== 'webp') throw new ImageError('format');
-      // getImageData gives straight (not premultiplied) RGBA, row by row from the top.
-      const { data } = context.getImageData(0, 0, size.width, size.height);
-      return webp.encode({ width: size.width, height: size.height, data }, settings.quality);
+      webp.canvasLacksWebp = true;
+      return encodeInWorker();
     }),
   );
   return { width: size.width, height: size.height, blob, name: outputFileName(item.file.name, settings.format) };
+}
+
+// The worker's encode is already under way; the canvas's outcome still comes first. Its WebP is the result, a canvas
+// that yields nothing fails with `encode` whatever the worker does, and only another type lets the worker's
+// outcome, result or failure, through.
+async function encodeBesideCanvas(fromWorker: Promise<Blob>, encodeWithCanvas: () => Promise<Blob>): Promise<Blob> {
+  fromWorker.catch(() => {}); // looked at below, or dropped when the canvas decides
+  const encoded = await encodeWithCanvas();
+  if (encoded.type === MEDIA_TYPES.webp) return encoded;
+  return fromWorker;
 }

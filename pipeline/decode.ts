@@ -1,9 +1,46 @@
+import { isDesktopShell } from '../export/desktop-services';
 import { ImageError } from './image-error';
 import { checkImageDimensions } from './limits';
 
-// Decodes a file with the web view's image decoder and hands the decoded image to `use`. The object URL and the
-// element's source live only as long as this call, whatever `use` does.
-export async function decodeImage<T>(file: Blob, use: (image: HTMLImageElement) => Promise<T>): Promise<T> {
+// A decoded image as the canvas draws it, with the size in which the decoder delivered it.
+export interface DecodedImage {
+  source: CanvasImageSource;
+  width: number;
+  height: number;
+}
+
+// Decodes a file with the web view's image decoder and hands the decoded image to `use`. Whatever `use` does,
+// nothing of the decoded image outlives this call.
+export async function decodeImage<T>(file: Blob, use: (image: DecodedImage) => Promise<T>): Promise<T> {
+  const bitmap = prefersBitmaps() ? await decodeToBitmap(file) : null;
+  if (!bitmap) return decodeWithElement(file, use);
+  try {
+    checkImageDimensions(bitmap.width, bitmap.height);
+    return await use({ source: bitmap, width: bitmap.width, height: bitmap.height });
+  } finally {
+    bitmap.close();
+  }
+}
+
+// Browsers decode a file straight into a bitmap faster than through an image element, whose pixels the first draw
+// decodes a second time, and a closed bitmap gives its memory back at once. WebKitGTK, the desktop shell's engine,
+// is slower that way, so the shell keeps the element.
+function prefersBitmaps(): boolean {
+  return typeof createImageBitmap === 'function' && !isDesktopShell();
+}
+
+// Upright as the element shows it, in the same colours. A file the bitmap decoder refuses (an SVG, for one) goes
+// to the element, which then decides between a decoded image and `decode`, as it does everywhere else.
+async function decodeToBitmap(file: Blob): Promise<ImageBitmap | null> {
+  try {
+    return await createImageBitmap(file, { imageOrientation: 'from-image' });
+  } catch {
+    return null;
+  }
+}
+
+// The object URL and the element's source live only as long as this call.
+async function decodeWithElement<T>(file: Blob, use: (image: DecodedImage) => Promise<T>): Promise<T> {
   const url = URL.createObjectURL(file);
   const image = document.createElement('img');
   try {
@@ -14,7 +51,7 @@ export async function decodeImage<T>(file: Blob, use: (image: HTMLImageElement) 
       throw new ImageError('decode');
     }
     checkImageDimensions(image.naturalWidth, image.naturalHeight);
-    return await use(image);
+    return await use({ source: image, width: image.naturalWidth, height: image.naturalHeight });
   } finally {
     image.removeAttribute('src');
     URL.revokeObjectURL(url);

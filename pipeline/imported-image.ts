@@ -24,8 +24,8 @@ export async function inspectImageFile(file: File): Promise<ImportedImage> {
   checkImageDimensions(header.width, header.height);
   const kept = withMediaType(file, MEDIA_TYPES[header.format]);
   return decodeImage(kept, async (image) => {
-    const size = { width: image.naturalWidth, height: image.naturalHeight };
-    const thumbnail = await renderImage(image, fitWithin(size, THUMBNAIL_EDGE), false, (canvas) =>
+    const size = { width: image.width, height: image.height };
+    const thumbnail = await renderImage(image.source, fitWithin(size, THUMBNAIL_EDGE), false, (canvas) =>
       encodeCanvas(canvas, 'image/png'),
     );
     return { ...size, format: header.format, file: kept, thumbnail };

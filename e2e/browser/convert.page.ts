@@ -10,6 +10,9 @@ export type CanvasEncoder = 'real' | 'alwaysPng' | 'alwaysPngFailingWorker';
 
 const NULL_REPLY_WORKER = new URL('./null-reply.worker.ts', import.meta.url);
 
+// What the canvas makes of each request in turn, where a test chooses: PNG, nothing at all, or what was asked.
+export type CanvasAnswer = 'png' | 'nothing' | 'asked';
+
 export interface Observed {
   canvasRequests: { type: string; quality: number | null }[];
   workerQualities: number[];
@@ -17,9 +20,12 @@ export interface Observed {
   workersTerminated: number;
   // Whether the canvas and the decoded image were still held when the worker's reply arrived.
   heldAtReply: { canvas: boolean; image: boolean }[];
-  allObjectUrlsRevoked: boolean;
+  // The decoded image (an image element's object URL, or a bitmap) was made and let go.
+  decodedImageReleased: boolean;
   imageSourcesRemoved: boolean;
   canvasesShrunk: boolean;
+  // In order: when the canvas and the worker were asked, and when each answered.
+  events: ('canvas asked' | 'canvas answered' | 'worker asked' | 'worker answered')[];
 }
 
 export type ConvertOutcome =
@@ -63,18 +69,22 @@ export async function convert(request: ConvertRequest): Promise<ConvertOutcome> 
 export interface RunOutcome {
   // The media type of each result, or its failure.
   outcomes: string[];
+  // Each result's bytes in Base64, or null for a failure.
+  bytes: (string | null)[];
   // Workers terminated when each conversion but the last had settled.
   terminatedWhileRunning: number[];
   observed: Observed;
 }
 
 // Converts the requests one after another in one conversion run, as the studio's convert workflow does, and
-// calls `finish` while the last conversion is still under way.
-export async function convertRun(requests: ConvertRequest[], canvas: CanvasEncoder): Promise<RunOutcome> {
+// calls `finish` while the last conversion is still under way. `answers`, when given, replaces the canvas's
+// answer to each request in turn.
+export async function convertRun(requests: ConvertRequest[], canvas: CanvasEncoder, answers?: CanvasAnswer[]): Promise<RunOutcome> {
   const files = await Promise.all(requests.map(async ({ url, name, type }) => new File([await (await fetch(url)).arrayBuffer()], name, { type })));
-  const observation = observe(canvas);
+  const observation = observe(canvas, answers);
   const run = startConversionRun();
   const outcomes: string[] = [];
+  const bytes: (string | null)[] = [];
   const terminatedWhileRunning: number[] = [];
   try {
     for (const [index, request] of requests.entries()) {
@@ -82,22 +92,28 @@ export async function convertRun(requests: ConvertRequest[], canvas: CanvasEncod
       const conversion = run.convert({ file, width: request.width, height: request.height }, request.settings);
       const last = index === requests.length - 1;
       if (last) run.finish();
-      outcomes.push(await conversion.then(
-        (result) => result.blob.type,
-        (error: unknown) => (error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`),
-      ));
+      const settled = await conversion.then((result) => ({ result }), (error: unknown) => ({ error }));
+      if ('error' in settled) {
+        const { error } = settled;
+        outcomes.push(error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`);
+        bytes.push(null);
+      } else {
+        outcomes.push(settled.result.blob.type);
+        bytes.push(toBase64(new Uint8Array(await settled.result.blob.arrayBuffer())));
+      }
       if (!last) terminatedWhileRunning.push(observation.workersTerminated());
     }
   } finally {
     run.finish();
   }
-  return { outcomes, terminatedWhileRunning, observed: observation.finish() };
+  return { outcomes, bytes, terminatedWhileRunning, observed: observation.finish() };
 }
 
 // Wraps the facilities the conversion uses for the length of one call, and puts them back afterwards.
-function observe(canvas: CanvasEncoder): { finish(): Observed; workersTerminated(): number } {
+function observe(canvas: CanvasEncoder, answers: CanvasAnswer[] = []): { finish(): Observed; workersTerminated(): number } {
   const objectUrls: string[] = [];
   const revoked = new Set<string>();
+  const bitmaps: ImageBitmap[] = [];
   const images: HTMLImageElement[] = [];
   const canvases: HTMLCanvasElement[] = [];
   const canvasRequests: Observed['canvasRequests'] = [];
@@ -105,11 +121,13 @@ function observe(canvas: CanvasEncoder): { finish(): Observed; workersTerminated
   let workersStarted = 0;
   let workersTerminated = 0;
   const heldAtReply: Observed['heldAtReply'] = [];
+  const events: Observed['events'] = [];
 
   const originals = {
     createObjectURL: URL.createObjectURL,
     revokeObjectURL: URL.revokeObjectURL,
     createElement: document.createElement,
+    createImageBitmap: window.createImageBitmap,
     toBlob: HTMLCanvasElement.prototype.toBlob,
     Worker: window.Worker,
   };
@@ -122,6 +140,11 @@ function observe(canvas: CanvasEncoder): { finish(): Observed; workersTerminated
     revoked.add(url);
     originals.revokeObjectURL.call(URL, url);
   };
+  window.createImageBitmap = (async (...args: Parameters<typeof createImageBitmap>) => {
+    const bitmap = await originals.createImageBitmap.apply(window, args);
+    bitmaps.push(bitmap);
+    return bitmap;
+  }) as typeof createImageBitmap;
   document.createElement = ((tagName: string, options?: ElementCreationOptions) => {
     const element = originals.createElement.call(document, tagName, options);
     if (element instanceof HTMLImageElement) images.push(element);
@@ -130,23 +153,32 @@ function observe(canvas: CanvasEncoder): { finish(): Observed; workersTerminated
   }) as typeof document.createElement;
   HTMLCanvasElement.prototype.toBlob = function (this: HTMLCanvasElement, callback: BlobCallback, type?: string, quality?: number) {
     canvasRequests.push({ type: type ?? '', quality: quality ?? null });
-    originals.toBlob.call(this, callback, canvas === 'real' ? type : 'image/png', quality);
+    events.push('canvas asked');
+    const answer = answers.shift() ?? (canvas === 'real' ? 'asked' : 'png');
+    const answered: BlobCallback = (blob) => {
+      events.push('canvas answered');
+      callback(answer === 'nothing' ? null : blob);
+    };
+    originals.toBlob.call(this, answered, answer === 'asked' ? type : 'image/png', quality);
   };
   window.Worker = class extends originals.Worker {
     constructor(url: string | URL, options?: WorkerOptions) {
       super(canvas === 'alwaysPngFailingWorker' ? NULL_REPLY_WORKER : url, options);
       workersStarted += 1;
       // Added before the pipeline's own listener, so it runs first.
-      this.addEventListener('message', () =>
+      this.addEventListener('message', () => {
+        events.push('worker answered');
         heldAtReply.push({
           canvas: canvases.some((element) => element.width > 0),
-          image: images.some((image) => image.hasAttribute('src')),
-        }),
-      );
+          // A closed bitmap reports a size of 0 × 0.
+          image: images.some((image) => image.hasAttribute('src')) || bitmaps.some((bitmap) => bitmap.width > 0),
+        });
+      });
     }
     override postMessage(message: unknown, transfer?: Transferable[] | StructuredSerializeOptions): void {
       const quality = (message as { quality?: unknown } | null)?.quality;
       if (typeof quality === 'number') workerQualities.push(quality);
+      events.push('worker asked');
       super.postMessage(message, transfer as Transferable[]);
     }
     override terminate(): void {
@@ -161,6 +193,7 @@ function observe(canvas: CanvasEncoder): { finish(): Observed; workersTerminated
       URL.createObjectURL = originals.createObjectURL;
       URL.revokeObjectURL = originals.revokeObjectURL;
       document.createElement = originals.createElement;
+      window.createImageBitmap = originals.createImageBitmap;
       HTMLCanvasElement.prototype.toBlob = originals.toBlob;
       window.Worker = originals.Worker;
       return {
@@ -169,7 +202,11 @@ function observe(canvas: CanvasEncoder): { finish(): Observed; workersTerminated
         workersStarted,
         workersTerminated,
         heldAtReply,
-        allObjectUrlsRevoked: objectUrls.length > 0 && objectUrls.every((url) => revoked.has(url)),
+        events,
+        decodedImageReleased:
+          objectUrls.length + bitmaps.length > 0 &&
+          objectUrls.every((url) => revoked.has(url)) &&
+          bitmaps.every((bitmap) => bitmap.width === 0),
         imageSourcesRemoved: images.every((image) => !image.hasAttribute('src')),
         canvasesShrunk: canvases.every((element) => element.width === 0 && element.height === 0),
       };

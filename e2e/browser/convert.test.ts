@@ -5,7 +5,7 @@ import { readPamHeader } from '../../pipeline/webp/testing/photos';
 import { dwebpToPam } from '../../pipeline/webp/testing/native';
 import type { ChromiumSession } from './harness/chromium';
 import { callPage, openHarness, serveFixture } from './harness/page';
-import type { CanvasEncoder, ConvertOutcome, ConvertRequest, RunOutcome } from './convert.page';
+import type { CanvasAnswer, CanvasEncoder, ConvertOutcome, ConvertRequest, RunOutcome } from './convert.page';
 
 const PAGE = '/e2e/browser/convert.page.ts';
 let session: ChromiumSession;
@@ -16,7 +16,7 @@ const HALF_TRANSPARENT = () =>
 const TRANSPARENT_POINT: [number, number] = [40, 50];
 const RED_POINT: [number, number] = [160, 50];
 
-const released = { allObjectUrlsRevoked: true, imageSourcesRemoved: true, canvasesShrunk: true };
+const released = { decodedImageReleased: true, imageSourcesRemoved: true, canvasesShrunk: true };
 
 beforeAll(async () => {
   session = await openHarness();
@@ -143,9 +143,39 @@ describe('convertImage in Chromium', () => {
     const outcome = await callPage<RunOutcome>(session.page, PAGE, 'convertRun', Array(outcomes.length).fill(request), canvas);
     expect(outcome).toEqual({
       outcomes,
+      bytes: expect.any(Array),
       terminatedWhileRunning,
       observed: expect.objectContaining({ ...released, workersStarted: workers, workersTerminated: workers }),
     });
+  });
+
+  // After the first PNG answer to a WebP request, the worker starts on the same pixels before the canvas is asked
+  // again; the canvas's answer still decides what counts.
+  it.each<[string, CanvasEncoder, CanvasAnswer[], string[]]>([
+    ['the worker\'s WebP when the canvas answers PNG again', 'alwaysPng', ['png', 'png'], ['image/webp', 'image/webp']],
+    ['encode when the canvas yields nothing, though the worker succeeds', 'alwaysPng', ['png', 'nothing'], ['image/webp', 'ImageError:encode']],
+    ['encode when the canvas yields nothing and the worker fails', 'alwaysPngFailingWorker', ['png', 'nothing'], ['ImageError:webpEncode', 'ImageError:encode']],
+    ['the worker\'s failure when the canvas answers PNG again', 'alwaysPngFailingWorker', ['png', 'png'], ['ImageError:webpEncode', 'ImageError:webpEncode']],
+    ['the canvas\'s WebP when it makes one after all, whatever the worker does', 'alwaysPngFailingWorker', ['png', 'asked'], ['ImageError:webpEncode', 'image/webp']],
+  ])('a run whose canvas answered WebP with PNG encodes beside the canvas and gives %s', async (_, canvas, answers, outcomes) => {
+    const settings: OutputSettings = { format: 'webp', quality: 82, maxEdge: 150 };
+    const url = await serveFixture(session.page, `beside-${canvas}-${answers.join('-')}.png`, HALF_TRANSPARENT());
+    const request: ConvertRequest = { url, name: 'half.png', type: 'image/png', width: 200, height: 100, settings, canvas, samplePoints: [] };
+    const outcome = await callPage<RunOutcome>(session.page, PAGE, 'convertRun', [request, request], canvas, answers);
+    expect(outcome.outcomes).toEqual(outcomes);
+    expect(outcome.observed).toMatchObject({ ...released, canvasRequests: Array(2).fill({ type: 'image/webp', quality: 0.82 }) });
+    expect(outcome.observed.events.slice(0, 4)).toEqual(['canvas asked', 'canvas answered', 'worker asked', 'worker answered']);
+    // The second conversion: the worker has the pixels before the canvas is asked.
+    expect(outcome.observed.events.slice(4, 6)).toEqual(['worker asked', 'canvas asked']);
+  });
+
+  it('encodes the same pixels to the same bytes beside the canvas as after it', async () => {
+    const settings: OutputSettings = { format: 'webp', quality: 82, maxEdge: 150 };
+    const url = await serveFixture(session.page, 'beside-same.png', HALF_TRANSPARENT());
+    const request: ConvertRequest = { url, name: 'half.png', type: 'image/png', width: 200, height: 100, settings, canvas: 'alwaysPng', samplePoints: [] };
+    const { bytes } = await callPage<RunOutcome>(session.page, PAGE, 'convertRun', [request, request], 'alwaysPng');
+    expect(bytes[0]).toBeTruthy();
+    expect(bytes[1]).toBe(bytes[0]);
   });
 
   it('keeps PNG output when the canvas can make nothing but PNG', async () => {

@@ -2,11 +2,12 @@
 // resource that the pipeline made and whether it was released.
 import { decodeImage } from '../../pipeline/decode';
 import { ImageError } from '../../pipeline/image-error';
-import { inspectImageFile } from '../../pipeline/imported-image';
+import { inspectImageFile, type ImportedImage } from '../../pipeline/imported-image';
 
 interface Tracking {
   objectUrls: string[];
   revoked: Set<string>;
+  bitmaps: ImageBitmap[];
   images: HTMLImageElement[];
   canvases: HTMLCanvasElement[];
   decodeCalls: number;
@@ -32,8 +33,9 @@ export type InspectOutcome =
   | { ok: false; error: string; released: Released };
 
 export interface Released {
-  objectUrlsMade: number;
-  allObjectUrlsRevoked: boolean;
+  // Object URLs for an image element and bitmaps: each way the pipeline has of holding a decoded image.
+  decodersMade: number;
+  allDecodersReleased: boolean;
   imageSourcesRemoved: boolean;
   canvasesShrunk: boolean;
   decodeCalls: number;
@@ -45,7 +47,7 @@ let tracking: Tracking | undefined;
 // Wraps the platform facilities that the pipeline uses, so the test sees each resource it makes.
 function track(): Tracking {
   if (tracking) return tracking;
-  const state: Tracking = { objectUrls: [], revoked: new Set(), images: [], canvases: [], decodeCalls: 0, byteReads: 0 };
+  const state: Tracking = { objectUrls: [], revoked: new Set(), bitmaps: [], images: [], canvases: [], decodeCalls: 0, byteReads: 0 };
   const createObjectURL = URL.createObjectURL.bind(URL);
   const revokeObjectURL = URL.revokeObjectURL.bind(URL);
   URL.createObjectURL = (object: Blob | MediaSource) => {
@@ -64,6 +66,13 @@ function track(): Tracking {
     if (element instanceof HTMLCanvasElement) state.canvases.push(element);
     return element;
   }) as typeof document.createElement;
+  const createBitmap = window.createImageBitmap.bind(window);
+  window.createImageBitmap = (async (...args: Parameters<typeof createImageBitmap>) => {
+    state.decodeCalls += 1;
+    const bitmap = await createBitmap(...args);
+    state.bitmaps.push(bitmap);
+    return bitmap;
+  }) as typeof createImageBitmap;
   const decode = HTMLImageElement.prototype.decode;
   HTMLImageElement.prototype.decode = function (this: HTMLImageElement) {
     state.decodeCalls += 1;
@@ -87,6 +96,7 @@ function track(): Tracking {
 function resetTracking(state: Tracking): void {
   state.objectUrls.length = 0;
   state.revoked.clear();
+  state.bitmaps.length = 0;
   state.images.length = 0;
   state.canvases.length = 0;
   state.decodeCalls = 0;
@@ -95,8 +105,9 @@ function resetTracking(state: Tracking): void {
 
 function released(state: Tracking): Released {
   return {
-    objectUrlsMade: state.objectUrls.length,
-    allObjectUrlsRevoked: state.objectUrls.every((url) => state.revoked.has(url)),
+    decodersMade: state.objectUrls.length + state.bitmaps.length,
+    // A closed bitmap reports a size of 0 × 0.
+    allDecodersReleased: state.objectUrls.every((url) => state.revoked.has(url)) && state.bitmaps.every((bitmap) => bitmap.width === 0),
     imageSourcesRemoved: state.images.every((image) => !image.hasAttribute('src')),
     canvasesShrunk: state.canvases.every((canvas) => canvas.width === 0 && canvas.height === 0),
     decodeCalls: state.decodeCalls,
@@ -126,10 +137,11 @@ export interface FileDescription {
   lastModified?: number;
 }
 
-// Optional faults injected into the canvas, to see that failures release what was made.
-export type CanvasFault = 'none' | 'noContext' | 'encoderYieldsNothing';
+// Optional faults injected into the canvas, to see that failures release what was made; or a bitmap decoder that
+// refuses every file, which leaves decoding to an image element, as in the desktop shell.
+export type InjectedFault = 'none' | 'noContext' | 'encoderYieldsNothing' | 'bitmapRefused';
 
-export async function inspect(description: FileDescription, fault: CanvasFault = 'none'): Promise<InspectOutcome> {
+export async function inspect(description: FileDescription, fault: InjectedFault = 'none'): Promise<InspectOutcome> {
   const parts: BlobPart[] = description.url
     ? [await (await fetch(description.url)).arrayBuffer()]
     : [new Uint8Array(description.zeroBytes ?? 0)];
@@ -137,35 +149,43 @@ export async function inspect(description: FileDescription, fault: CanvasFault =
   const state = track();
   const restore = injectFault(fault);
   resetTracking(state);
+  let result: ImportedImage;
   try {
-    const result = await inspectImageFile(file);
-    const facts = released(state);
-    const thumbnail = await thumbnailFacts(result.thumbnail);
-    return {
-      ok: true,
-      width: result.width,
-      height: result.height,
-      format: result.format,
-      fileName: result.file.name,
-      fileType: result.file.type,
-      fileLastModified: result.file.lastModified,
-      keptSameFile: result.file === file,
-      thumbnailType: result.thumbnail.type,
-      thumbnailWidth: thumbnail.width,
-      thumbnailHeight: thumbnail.height,
-      thumbnailHasTransparency: thumbnail.transparent,
-      released: facts,
-    };
+    result = await inspectImageFile(file);
   } catch (error) {
     const name = error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`;
     return { ok: false, error: name, released: released(state) };
   } finally {
-    restore();
+    restore(); // before the thumbnail is read back with the platform's own functions
   }
+  const facts = released(state);
+  const thumbnail = await thumbnailFacts(result.thumbnail);
+  return {
+    ok: true,
+    width: result.width,
+    height: result.height,
+    format: result.format,
+    fileName: result.file.name,
+    fileType: result.file.type,
+    fileLastModified: result.file.lastModified,
+    keptSameFile: result.file === file,
+    thumbnailType: result.thumbnail.type,
+    thumbnailWidth: thumbnail.width,
+    thumbnailHeight: thumbnail.height,
+    thumbnailHasTransparency: thumbnail.transparent,
+    released: facts,
+  };
 }
 
-function injectFault(fault: CanvasFault): () => void {
+function injectFault(fault: InjectedFault): () => void {
   const prototype = HTMLCanvasElement.prototype;
+  if (fault === 'bitmapRefused') {
+    const createBitmap = window.createImageBitmap;
+    window.createImageBitmap = (() => Promise.reject(new DOMException('refused', 'InvalidStateError'))) as typeof createImageBitmap;
+    return () => {
+      window.createImageBitmap = createBitmap;
+    };
+  }
   if (fault === 'noContext') {
     const getContext = prototype.getContext;
     prototype.getContext = (() => null) as typeof prototype.getContext;
@@ -190,7 +210,7 @@ function injectFault(fault: CanvasFault): () => void {
 export async function decodeSvgOfSize(width: number, height: number): Promise<string> {
   const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}"><rect width="10" height="10" fill="red"/></svg>`;
   try {
-    return await decodeImage(new Blob([svg], { type: 'image/svg+xml' }), async (image) => `${image.naturalWidth} × ${image.naturalHeight}`);
+    return await decodeImage(new Blob([svg], { type: 'image/svg+xml' }), async (image) => `${image.width} × ${image.height}`);
   } catch (error) {
     return error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`;
   }

@@ -3,12 +3,12 @@ import { crc32 } from 'node:zlib';
 import { imagemagick } from '../../pipeline/testing/real-encoders';
 import type { ChromiumSession } from './harness/chromium';
 import { callPage, openHarness, serveFixture } from './harness/page';
-import type { CanvasFault, FileDescription, InspectOutcome } from './imported-image.page';
+import type { FileDescription, InjectedFault, InspectOutcome } from './imported-image.page';
 
 const PAGE = '/e2e/browser/imported-image.page.ts';
 let session: ChromiumSession;
 
-function inspect(description: FileDescription, fault: CanvasFault = 'none'): Promise<InspectOutcome> {
+function inspect(description: FileDescription, fault: InjectedFault = 'none'): Promise<InspectOutcome> {
   return callPage<InspectOutcome>(session.page, PAGE, 'inspect', description, fault);
 }
 
@@ -27,7 +27,7 @@ function undecodablePng(png: Uint8Array): Uint8Array {
 }
 
 const everythingReleased = {
-  allObjectUrlsRevoked: true,
+  allDecodersReleased: true,
   imageSourcesRemoved: true,
   canvasesShrunk: true,
 };
@@ -57,7 +57,20 @@ describe('inspectImageFile in Chromium', () => {
       thumbnailType: 'image/png',
       thumbnailWidth: thumbWidth,
       thumbnailHeight: thumbHeight,
-      released: { ...everythingReleased, objectUrlsMade: 1, decodeCalls: 1 },
+      released: { ...everythingReleased, decodersMade: 1, decodeCalls: 1 },
+    });
+  });
+
+  it('decodes through an image element when the bitmap decoder refuses the file, releasing it', async () => {
+    const url = await fixture('element.jpg', imagemagick(['-size', '4000x3000', 'gradient:red-blue'], 'JPEG:e.jpg'));
+    const outcome = await inspect({ url, name: 'element.jpg', type: 'image/jpeg' }, 'bitmapRefused');
+    expect(outcome).toMatchObject({
+      ok: true,
+      width: 4000,
+      height: 3000,
+      thumbnailWidth: 112,
+      thumbnailHeight: 84,
+      released: { ...everythingReleased, decodersMade: 1, decodeCalls: 1 },
     });
   });
 
@@ -95,44 +108,45 @@ describe('inspectImageFile in Chromium', () => {
       'a file of 33,554,433 bytes, without reading it',
       () => ({ zeroBytes: 33_554_433, name: 'huge.png', type: 'image/png' }),
       'ImageError:fileTooLarge',
-      { byteReads: 0, objectUrlsMade: 0 },
+      { byteReads: 0, decodersMade: 0 },
     ],
     [
       'a file of exactly 33,554,432 bytes as unsupported, after reading it',
       () => ({ zeroBytes: 33_554_432, name: 'limit.png', type: 'image/png' }),
       'ImageError:unsupported',
-      { byteReads: 1, objectUrlsMade: 0 },
+      { byteReads: 1, decodersMade: 0 },
     ],
     [
       'a text file named notes.png',
       async () => ({ url: await fixture('notes.png', new TextEncoder().encode('these are notes')), name: 'notes.png', type: 'image/png' }),
       'ImageError:unsupported',
-      { objectUrlsMade: 0 },
+      { decodersMade: 0 },
     ],
     [
       'a 9000 × 100 image before any decode',
       async () => ({ url: await fixture('wide.png', imagemagick(['-size', '9000x100', 'xc:white'], 'PNG24:w.png')), name: 'wide.png', type: 'image/png' }),
       'ImageError:dimensions',
-      { objectUrlsMade: 0, decodeCalls: 0 },
+      { decodersMade: 0, decodeCalls: 0 },
     ],
     [
       'a sound header with corrupt image data',
       async () => ({ url: await fixture('corrupt.png', undecodablePng(imagemagick(['-size', '64x48', 'gradient:'], 'PNG24:c.png'))), name: 'corrupt.png', type: 'image/png' }),
       'ImageError:decode',
-      { ...everythingReleased, objectUrlsMade: 1, decodeCalls: 1 },
+      // The bitmap decoder refuses it, and the image element, which has the last word, fails too.
+      { ...everythingReleased, decodersMade: 1, decodeCalls: 2 },
     ],
   ])('refuses %s', async (_, describe, error, releasedFacts) => {
     const outcome = await inspect(await describe());
     expect(outcome).toMatchObject({ ok: false, error, released: releasedFacts });
   });
 
-  it.each<[CanvasFault, string]>([
+  it.each<[InjectedFault, string]>([
     ['noContext', 'ImageError:canvas'],
     ['encoderYieldsNothing', 'ImageError:encode'],
-  ])('releases the object URL, image source and canvas when the canvas fails (%s)', async (fault, error) => {
+  ])('releases the decoded image and the canvas when the canvas fails (%s)', async (fault, error) => {
     const url = await fixture(`fault-${fault}.png`, imagemagick(['-size', '50x50', 'xc:red'], 'PNG24:f.png'));
     const outcome = await inspect({ url, name: 'fault.png', type: 'image/png' }, fault);
-    expect(outcome).toMatchObject({ ok: false, error, released: { ...everythingReleased, objectUrlsMade: 1 } });
+    expect(outcome).toMatchObject({ ok: false, error, released: { ...everythingReleased, decodersMade: 1 } });
   });
 
   it.each([

@@ -1,27 +1,19 @@
 import { readFileSync } from 'node:fs';
-import { basename, extname, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { OutputSettings } from '../../pipeline/convert';
 import { cwebp } from '../../pipeline/webp/testing/native';
 import type { StressOutcome } from '../desktop/pages/stress';
 import type { ChromiumSession } from './harness/chromium';
+import { readPhotoList, STRESS_PHOTOS, type ListedPhoto } from '../photo-list';
 import { callPage, openHarness, serveFixture } from './harness/page';
 
 // The desktop WebP stress (e2e/desktop/stress_webp.py) in Chromium, run by `make stress`: every conversion through
 // the worker must stay byte-identical to native cwebp on the pixels the worker got.
 const PAGE = '/e2e/browser/webp-stress.page.ts';
-const PHOTOS = resolve('build/stress-photos');
 const SETTINGS: OutputSettings = { format: 'webp', quality: 82, maxEdge: 1920 };
 const REPEATS = 300;
 const RUN_LENGTH = 24;
 const REPEATED_PHOTO = 'usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg';
-const MEDIA_TYPES: Record<string, string> = { '.jpg': 'image/jpeg', '.png': 'image/png' };
-
-interface ListedPhoto {
-  path: string;
-  width: number;
-  height: number;
-}
 
 let session: ChromiumSession;
 
@@ -33,19 +25,9 @@ afterAll(async () => {
   await session?.close();
 });
 
-function listedPhotos(): ListedPhoto[] {
-  return readFileSync(resolve(PHOTOS, 'photos.txt'), 'utf8')
-    .trim()
-    .split('\n')
-    .map((line) => {
-      const [, path = '', width = '0', height = '0'] = /^(.*) (\d+) (\d+)$/.exec(line) ?? [];
-      return { path, width: Number(width), height: Number(height) };
-    });
-}
-
 async function keep(photo: ListedPhoto): Promise<void> {
-  const url = await serveFixture(session.page, photo.path, readFileSync(resolve(PHOTOS, 'root', photo.path)));
-  await callPage(session.page, PAGE, 'keepPhoto', photo.path, url, basename(photo.path), MEDIA_TYPES[extname(photo.path)], photo.width, photo.height);
+  const url = await serveFixture(session.page, photo.path, readFileSync(photo.file));
+  await callPage(session.page, PAGE, 'keepPhoto', photo.path, url, photo.name, photo.type, photo.width, photo.height);
 }
 
 function convert(path: string, wantPixels: boolean): Promise<StressOutcome> {
@@ -60,7 +42,7 @@ function nativeWebp(outcome: StressOutcome & { ok: true }): Buffer {
 
 describe('the WebP stress in Chromium', () => {
   it(`converts the same photo ${REPEATS} times, every time as native cwebp does`, async () => {
-    const photo = listedPhotos().find((listed) => listed.path === REPEATED_PHOTO);
+    const photo = readPhotoList(STRESS_PHOTOS).find((listed) => listed.path === REPEATED_PHOTO);
     if (!photo) throw new Error(`${REPEATED_PHOTO} is not listed`);
     await keep(photo);
     const faults: string[] = [];
@@ -83,7 +65,7 @@ describe('the WebP stress in Chromium', () => {
   });
 
   it('converts a batch of 24 photos of at least 8 MP in one run, each as native cwebp does', async () => {
-    const photos = listedPhotos();
+    const photos = readPhotoList(STRESS_PHOTOS);
     expect(photos).toHaveLength(24);
     const faults: string[] = [];
     await callPage(session.page, PAGE, 'startRun');

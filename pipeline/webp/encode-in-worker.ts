@@ -57,7 +57,8 @@ export interface WebpWorkerSession {
 export function openWebpWorkerSession(startWorker: () => Worker = startWebpWorker): WebpWorkerSession {
   let worker: Worker | undefined;
   let closed = false;
-  let previous: Promise<unknown> = Promise.resolve();
+  // Settles when the encode under way has settled; none while the worker is idle.
+  let previous: Promise<unknown> | undefined;
 
   const terminate = () => {
     worker?.terminate();
@@ -77,8 +78,13 @@ export function openWebpWorkerSession(startWorker: () => Worker = startWebpWorke
 
   return {
     encode(pixels, quality) {
-      const result = previous.then(() => encodeNow(pixels, quality));
-      previous = result.catch(() => undefined);
+      // An idle worker gets the request at once, before this returns: a caller can then start other work beside it.
+      const result = previous ? previous.then(() => encodeNow(pixels, quality)) : encodeNow(pixels, quality);
+      const settled = result.catch(() => undefined);
+      previous = settled;
+      void settled.then(() => {
+        if (previous === settled) previous = undefined;
+      });
       return result;
     },
     close() {

@@ -20,6 +20,8 @@ export const CHROMIUM_ARGS = [
 export interface ChromiumSession {
   context: BrowserContext;
   page: Page;
+  // The profile folder, which every process of this Chromium names on its command line.
+  userDataDir: string;
   close(): Promise<void>;
 }
 
@@ -37,6 +39,7 @@ export async function launchChromium(language?: string): Promise<ChromiumSession
   return {
     context,
     page,
+    userDataDir,
     async close() {
       await context.close();
       await rm(userDataDir, { recursive: true, force: true });

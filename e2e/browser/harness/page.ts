@@ -6,9 +6,14 @@ const FIXTURE_PREFIX = '/__fixtures/';
 
 // Opens the harness page of the dev server. Tests then run functions of a page module (a file under e2e/browser
 // that imports the real interface modules) with `callPage`, and hand it files through `serveFixture`.
-export async function openHarness(language?: string): Promise<ChromiumSession> {
+export function openHarness(language?: string): Promise<ChromiumSession> {
+  return openHarnessAt(inject('harnessOrigin'), language);
+}
+
+// The same page of a harness server started by the caller (the benchmarks start their own).
+export async function openHarnessAt(origin: string, language?: string): Promise<ChromiumSession> {
   const session = await launchChromium(language);
-  await session.page.goto(`${inject('harnessOrigin')}/e2e/browser/harness/index.html`);
+  await session.page.goto(`${origin}/e2e/browser/harness/index.html`);
   return session;
 }
 

@@ -1,8 +1,10 @@
 // Test-only front end for the desktop shell: runs the real conversion inside WebKitGTK, behind the shell's app
 // scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered, which the
-// studio does not show. It also offers the WebP stress (stress.ts).
+// studio does not show. It also offers the WebP stress (stress.ts) and the studio's controller timed by the batch
+// benchmarks.
 import { convertImage, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
+import * as studioBatch from '../../../bench/studio-batch';
 import { fromBase64, toBase64 } from '../../base64';
 import './stress';
 
@@ -88,4 +90,5 @@ function observe(): { finish(): Observed } {
   };
 }
 
-Object.assign(window, { convertInShell });
+// The batch benchmarks drive the studio's controller through `studioBatch`.
+Object.assign(window, { convertInShell, studioBatch });

@@ -1,0 +1,88 @@
+// Where a batch benchmark runs bench/studio-batch.ts: a page of Debian's Chromium (the browser tests' harness) or
+// the page of the desktop shell's test build (the desktop tests' harness, through bench/shell_page.py).
+import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+import { callPage, openHarnessAt, serveFixture } from '../e2e/browser/harness/page';
+import { startHarnessServer } from '../e2e/browser/harness/server';
+import type { ListedPhoto } from '../e2e/photo-list';
+
+export interface BatchPage {
+  readonly engine: string;
+  // Text on the command line of the engine's first process, whose descendants are the rest of it.
+  readonly processes: string;
+  // Text on the command line of the process that runs the page (and its workers).
+  readonly contentProcess: string;
+  call<T>(name: string, ...args: unknown[]): Promise<T>;
+  // Hands the photos to the page, ready for `importBatch`.
+  loadFiles(photos: readonly ListedPhoto[]): Promise<void>;
+  close(): Promise<void>;
+}
+
+const PAGE = '/bench/studio-batch.ts';
+
+export async function openChromiumPage(): Promise<BatchPage> {
+  const server = await startHarnessServer();
+  const session = await openHarnessAt(server.origin);
+  let served = 0;
+  const call = <T>(name: string, ...args: unknown[]) => callPage<T>(session.page, PAGE, name, ...args);
+  return {
+    engine: 'Chromium',
+    processes: session.userDataDir,
+    contentProcess: '--type=renderer',
+    call,
+    async loadFiles(photos) {
+      const files = await Promise.all(
+        photos.map(async (photo) => ({
+          url: await serveFixture(session.page, `photo-${(served += 1)}`, readFileSync(photo.file)),
+          name: photo.name,
+          type: photo.type,
+        })),
+      );
+      await call('fetchBatchFiles', files);
+    },
+    async close() {
+      await session.close();
+      await server.close();
+    },
+  };
+}
+
+export async function openShellPage(): Promise<BatchPage> {
+  const bridge = spawn('/usr/bin/python3', ['bench/shell_page.py'], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = createInterface({ input: bridge.stdout });
+  const replies: ((line: string) => void)[] = [];
+  let ready: () => void = () => {};
+  const started = new Promise<void>((resolve) => (ready = resolve));
+  lines.on('line', (line) => {
+    const reply = replies.shift();
+    if (reply) reply(line);
+    else ready();
+  });
+  await started;
+  const call = <T>(name: string, ...args: unknown[]) =>
+    new Promise<T>((resolvePromise, reject) => {
+      replies.push((line) => {
+        const answer = JSON.parse(line) as { value?: T; error?: string };
+        if (answer.error !== undefined) reject(new Error(`${name} in the shell: ${answer.error}`));
+        else resolvePromise(answer.value as T);
+      });
+      bridge.stdin.write(`${JSON.stringify({ function: name, args })}\n`);
+    });
+  return {
+    engine: 'desktop shell (WebKitGTK)',
+    processes: resolve('build/tessmora-test-pages'),
+    contentProcess: 'WebKitWebProcess',
+    call,
+    async loadFiles(photos) {
+      for (const photo of photos) {
+        await call('receiveBatchFile', readFileSync(photo.file).toString('base64'), photo.name, photo.type);
+      }
+    },
+    async close() {
+      bridge.stdin.end();
+      await new Promise((resolvePromise) => bridge.once('exit', resolvePromise));
+    },
+  };
+}

@@ -1,0 +1,83 @@
+import type { ImageFormat } from '../pipeline/formats';
+import type { NativeTiming } from './native-batch';
+import { megapixels, type ListedPhoto } from '../e2e/photo-list';
+import { mebibytes } from './process-memory';
+import { STAGES, type StageTimes } from './stages';
+import type { ConvertTiming, ImportTiming } from './studio-batch';
+
+export interface ImportRound {
+  studio: ImportTiming;
+  native: NativeTiming;
+}
+
+export interface BatchRound {
+  studio: ConvertTiming;
+  native: NativeTiming;
+  // CPU time of all the engine's processes during the run.
+  cpuMs: number;
+  // Peak resident memory during the run: of the process that runs the page, and of all the engine's processes.
+  peak: number;
+  peakAll: number;
+  // All the engine's processes a moment after the run.
+  idle: number;
+}
+
+// Goals of the batch ratios, where there is one.
+const GOALS: Record<string, Partial<Record<ImageFormat, number>>> = {
+  Chromium: { webp: 1.5, jpeg: 1.8, png: 1.5 },
+  'desktop shell (WebKitGTK)': { webp: 4 },
+};
+
+function median(values: readonly number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length / 2;
+  return sorted.length % 2 ? (sorted[Math.floor(middle)] ?? NaN) : ((sorted[middle - 1] ?? NaN) + (sorted[middle] ?? NaN)) / 2;
+}
+
+const seconds = (ms: number) => `${(ms / 1000).toFixed(1)} s`;
+const ratio = (value: number) => `${value.toFixed(2)}×`;
+const describe = (photos: readonly ListedPhoto[]) => {
+  const sizes = photos.map((p) => (p.width * p.height) / 1e6);
+  return `${photos.length} photos (${Math.min(...sizes).toFixed(1)}–${Math.max(...sizes).toFixed(1)} MP, ${megapixels(photos).toFixed(0)} MP in all)`;
+};
+
+export function reportImport(engine: string, photos: readonly ListedPhoto[], rounds: readonly ImportRound[]): void {
+  console.log(`${engine}: import of ${describe(photos)}, time to the last thumbnail, median of ${rounds.length} paired rounds:`);
+  const added = rounds.map((r) => r.studio.added).join(', ');
+  console.log(
+    `  studio ${seconds(median(rounds.map((r) => r.studio.ms)))} (items added: ${added}); native decode + 112-pixel ` +
+      `thumbnail (libvips, 1 thread) ${seconds(median(rounds.map((r) => r.native.ms)))}; ` +
+      `ratio ${ratio(median(rounds.map((r) => r.studio.ms / r.native.ms)))}`,
+  );
+}
+
+export function reportBatch(engine: string, photos: readonly ListedPhoto[], format: ImageFormat, rounds: readonly BatchRound[]): void {
+  const goal = GOALS[engine]?.[format];
+  console.log(`${engine}: ${describe(photos)} → ${format} q82, long edge 1920, median of ${rounds.length} paired rounds:`);
+  const converted = rounds.map((r) => `${r.studio.converted}/${r.studio.total}`).join(', ');
+  console.log(
+    `  studio convertAll ${seconds(median(rounds.map((r) => r.studio.ms)))} (converted ${converted}); ` +
+      `native ${seconds(median(rounds.map((r) => r.native.ms)))}; ` +
+      `ratio ${ratio(median(rounds.map((r) => r.studio.ms / r.native.ms)))}${goal ? ` (goal ≤ ${goal}×)` : ''}; ` +
+      `CPU time ratio ${ratio(median(rounds.map((r) => r.cpuMs / r.native.cpuMs)))}`,
+  );
+  const stage = (name: keyof StageTimes) => seconds(median(rounds.map((r) => r.studio.stages[name])));
+  console.log(`  stages summed over the batch: ${STAGES.map((name) => `${name} ${stage(name)}`).join(', ')}`);
+  console.log(
+    `  memory per run: peak of the page's process ${rounds.map((r) => mebibytes(r.peak)).join(' → ')}; ` +
+      `peak of all processes ${rounds.map((r) => mebibytes(r.peakAll)).join(' → ')}; ` +
+      `all processes after the run ${rounds.map((r) => mebibytes(r.idle)).join(' → ')}; ` +
+      `native peak ${mebibytes(median(rounds.map((r) => r.native.peakBytes)))}`,
+  );
+  for (const error of new Set(rounds.flatMap((r) => r.studio.errors))) console.log(`  failed: ${error}`);
+}
+
+export function reportLargeBatch(engine: string, photos: readonly ListedPhoto[], round: BatchRound): void {
+  console.log(`${engine}: ${describe(photos)} → webp q82, long edge 1920:`);
+  console.log(
+    `  converted ${round.studio.converted}/${round.studio.total} in ${seconds(round.studio.ms)} ` +
+      `(native ${seconds(round.native.ms)}); peak memory: the page's process ${mebibytes(round.peak)}, ` +
+      `all processes ${mebibytes(round.peakAll)} (goal < 2 GB); native ${mebibytes(round.native.peakBytes)}`,
+  );
+  for (const error of round.studio.errors) console.log(`  failed: ${error}`);
+}

@@ -1,0 +1,71 @@
+// A new user's batch through the studio's own controller and the real pipeline, in Chromium or in the desktop shell
+// (argument `chromium` or `shell`): 24 real photos of 8 MP and more imported (time to the last thumbnail) and
+// converted to WebP, JPEG and PNG with a long edge of 1920, each round beside the single-threaded native reference
+// (libvips with libwebp, libjpeg-turbo or libpng) run right after it; the engine's memory during and after each run;
+// and the same photos enlarged to 32 MP converted to WebP. Prints ratios, never asserts a time. Run by `make bench`.
+// For a quicker look: BENCH_ROUNDS sets the paired rounds (3), BENCH_FORMATS the formats ("webp,jpeg,png"), and
+// BENCH_LARGE=0 leaves out the 32 MP batch.
+import { resolve } from 'node:path';
+import type { ImageFormat } from '../pipeline/formats';
+import { reportBatch, reportImport, reportLargeBatch, type BatchRound, type ImportRound } from './batch-report';
+import { openChromiumPage, openShellPage, type BatchPage } from './batch-pages';
+import { runNativeBatch } from './native-batch';
+import { readPhotoList, STRESS_PHOTOS } from '../e2e/photo-list';
+import { ProcessSampler } from './process-memory';
+import type { ConvertTiming, ImportTiming } from './studio-batch';
+
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
+const QUALITY = 82;
+const MAX_EDGE = 1920;
+const FORMATS = (process.env.BENCH_FORMATS ?? 'webp,jpeg,png').split(',') as ImageFormat[];
+const LARGE = process.env.BENCH_LARGE !== '0';
+// How long the page is left alone after a run before its memory is read again.
+const SETTLE_MS = 2000;
+
+const engine = process.argv[2];
+if (engine !== 'chromium' && engine !== 'shell') throw new Error('usage: batch.ts chromium|shell');
+// The same photos enlarged to just under the 32 MP limit (bench/make-large-photos.sh).
+const LARGE_PHOTOS = resolve('build/bench-large-photos');
+const photos = readPhotoList(STRESS_PHOTOS);
+const large = readPhotoList(LARGE_PHOTOS);
+const page: BatchPage = engine === 'chromium' ? await openChromiumPage() : await openShellPage();
+const content = new ProcessSampler(page.processes, page.contentProcess);
+const all = new ProcessSampler(page.processes);
+
+async function importRound(folder: string, list: typeof photos): Promise<ImportRound> {
+  await page.loadFiles(list);
+  const studio = await page.call<ImportTiming>('importBatch');
+  return { studio, native: await runNativeBatch('thumbnail', 112, folder) };
+}
+
+async function convertRound(format: ImageFormat, folder: string): Promise<BatchRound> {
+  const cpuBefore = (await all.take()).cpu;
+  await content.take();
+  const studio = await page.call<ConvertTiming>('convertBatch', format, QUALITY, String(MAX_EDGE));
+  const during = await content.take();
+  const whole = await all.take();
+  await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+  const idle = (await all.take()).now;
+  const native = await runNativeBatch(format, MAX_EDGE, folder);
+  return { studio, native, cpuMs: (whole.cpu - cpuBefore) * 1000, peak: during.peak, peakAll: whole.peak, idle };
+}
+
+try {
+  const imports: ImportRound[] = [];
+  for (let round = 0; round < ROUNDS; round += 1) imports.push(await importRound(STRESS_PHOTOS, photos));
+  reportImport(page.engine, photos, imports);
+  for (const format of FORMATS) {
+    const rounds: BatchRound[] = [];
+    for (let round = 0; round < ROUNDS; round += 1) rounds.push(await convertRound(format, STRESS_PHOTOS));
+    reportBatch(page.engine, photos, format, rounds);
+  }
+  if (LARGE) {
+    await page.call('clearBatch');
+    await importRound(LARGE_PHOTOS, large);
+    reportLargeBatch(page.engine, large, await convertRound('webp', LARGE_PHOTOS));
+  }
+} finally {
+  content.stop();
+  all.stop();
+  await page.close();
+}

@@ -1,0 +1,130 @@
+"""Resident memory and CPU time of a group of processes, read from /proc while a benchmark runs.
+
+As a module: `ProcessGroupSampler(select)` samples the processes that `select()` returns every 200 ms on a thread of
+its own. As a program (for the Node benchmarks): `process_memory.py MATCH [TYPE]` samples the processes whose
+command line contains MATCH and all their descendants (only those whose command line contains TYPE, when given)
+and answers each line on standard input with one JSON line {"peak", "now", "cpu"}: the peak and current summed
+resident bytes since the previous line, and the CPU seconds used so far."""
+
+import json
+import os
+import sys
+import threading
+import time
+from pathlib import Path
+
+PAGE = os.sysconf('SC_PAGE_SIZE')
+TICKS = os.sysconf('SC_CLK_TCK')
+
+
+def children_of() -> dict[int, list[int]]:
+    children: dict[int, list[int]] = {}
+    for entry in Path('/proc').iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            # The parent id is the 4th field, after the command name, which may hold spaces in parentheses.
+            parent = int((entry / 'stat').read_text().rsplit(')', 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry.name))
+    return children
+
+
+def descendants(roots: list[int]) -> list[int]:
+    """Every process below `roots` (the roots themselves not included)."""
+    tree = children_of()
+    found, pending = [], list(roots)
+    while pending:
+        for child in tree.get(pending.pop(), []):
+            found.append(child)
+            pending.append(child)
+    return found
+
+
+def command_line(pid: int) -> str:
+    try:
+        return (Path('/proc') / str(pid) / 'cmdline').read_bytes().replace(b'\0', b' ').decode(errors='replace')
+    except OSError:
+        return ''
+
+
+def matching(text: str) -> list[int]:
+    """The processes whose command line contains `text`, this one (which has it in its own) left out."""
+    return [int(entry.name) for entry in Path('/proc').iterdir()
+            if entry.name.isdigit() and int(entry.name) != os.getpid() and text in command_line(int(entry.name))]
+
+
+def resident_and_cpu(pid: int) -> tuple[int, float]:
+    """Resident bytes and CPU seconds (user + system) of one process; nothing for one that has ended."""
+    try:
+        fields = (Path('/proc') / str(pid) / 'stat').read_text().rsplit(')', 1)[1].split()
+    except OSError:
+        return 0, 0.0
+    # After the name: state is field 3, utime 14, stime 15 and rss 24 of stat(5), counted from 1 with pid and name.
+    return int(fields[21]) * PAGE, (int(fields[11]) + int(fields[12])) / TICKS
+
+
+class ProcessGroupSampler:
+    """Samples the summed resident memory of the processes `select()` returns; CPU time is counted for every
+    process seen, so one that ends during the run keeps what it used."""
+
+    def __init__(self, select, interval: float = 0.2):
+        self.select = select
+        self.interval = interval
+        self.lock = threading.Lock()
+        self.peak = 0
+        self.now = 0
+        self.cpu_by_pid: dict[int, float] = {}
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+
+    def __enter__(self):
+        self.sample()
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        self.thread.join()
+
+    def run(self):
+        while not self.stopping.wait(self.interval):
+            self.sample()
+
+    def sample(self):
+        total = 0
+        for pid in self.select():
+            resident, cpu = resident_and_cpu(pid)
+            total += resident
+            with self.lock:
+                self.cpu_by_pid[pid] = max(cpu, self.cpu_by_pid.get(pid, 0.0))
+        with self.lock:
+            self.now = total
+            self.peak = max(self.peak, total)
+
+    def take(self) -> dict:
+        """The peak and current resident bytes since the last call, and the CPU seconds used so far."""
+        self.sample()
+        with self.lock:
+            reading = {'peak': self.peak, 'now': self.now, 'cpu': sum(self.cpu_by_pid.values())}
+            self.peak = self.now
+        return reading
+
+
+def main():
+    match = sys.argv[1]
+    kind = sys.argv[2] if len(sys.argv) > 2 else None
+
+    def select():
+        roots = matching(match)
+        found = roots + descendants(roots)
+        return [pid for pid in found if kind is None or kind in command_line(pid)]
+
+    with ProcessGroupSampler(select) as sampler:
+        for _ in sys.stdin:
+            print(json.dumps(sampler.take()), flush=True)
+
+
+if __name__ == '__main__':
+    main()
