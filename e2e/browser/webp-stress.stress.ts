@@ -13,7 +13,7 @@ const PAGE = '/e2e/browser/webp-stress.page.ts';
 const SETTINGS: OutputSettings = { format: 'webp', quality: 82, maxEdge: 1920 };
 const REPEATS = 300;
 const RUN_LENGTH = 24;
-const REPEATED_PHOTO = 'usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg';
+const REPEATED_PHOTO = 'usr/share/backgrounds/mate/abstract/Elephants_3840x2160.jpg';
 
 let session: ChromiumSession;
 

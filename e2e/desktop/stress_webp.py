@@ -18,7 +18,7 @@ SETTINGS = {'format': 'webp', 'quality': 82, 'maxEdge': 1920}
 # A fault in 1 % of conversions slips through 300 of them with a chance of 0.99 ** 300, about 5 %, and through
 # these and the batch below together with about 4 %.
 REPEATS = 300
-REPEATED_PHOTO = 'usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg'
+REPEATED_PHOTO = 'usr/share/backgrounds/mate/abstract/Elephants_3840x2160.jpg'
 # The studio converts its queue of at most 24 images in one run, which shares one WebP worker.
 RUN_LENGTH = 24
 CONVERT = 'return await window.stress.convertKept(args[0], args[1], args[2]);'

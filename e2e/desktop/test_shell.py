@@ -284,6 +284,35 @@ def process_ended(pid: int) -> bool:
     return state in ('Z', 'X')
 
 
+def descendants(pid: int) -> list[int]:
+    """The processes below `pid`, found through each process's parent in /proc."""
+    children: dict[int, list[int]] = {}
+    for stat in Path('/proc').glob('[0-9]*/stat'):
+        try:
+            fields = stat.read_text().rsplit(')', 1)[1].split()
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        children.setdefault(int(fields[1]), []).append(int(stat.parent.name))
+    found, waiting = [], [pid]
+    while waiting:
+        below = children.get(waiting.pop(), [])
+        found += below
+        waiting += below
+    return found
+
+
+def web_processes(pid: int) -> list[int]:
+    """WebKit's web processes among the processes below `pid`."""
+    found = []
+    for child in descendants(pid):
+        try:
+            if Path(f'/proc/{child}/cmdline').read_bytes().split(b'\0')[0].endswith(b'/WebKitWebProcess'):
+                found.append(child)
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+    return found
+
+
 class ProcessStartAndEnd(unittest.TestCase):
     def test_ending_the_webdriver_session_closes_the_view_and_ends_the_process(self):
         with VirtualDisplay() as display:
@@ -353,6 +382,13 @@ class WindowIconAndAbout(unittest.TestCase):
             width, height, pixels = window_icon(self.environment, window)
         self.assertEqual((width, height, len(pixels)), (32, 32, 4096))
         self.assertEqual(pixels, rendered_icon(32))
+
+    def test_the_web_process_compiles_scripts_on_the_thread_that_runs_them(self):
+        # JavaScriptCore's concurrent JIT now and then broke a fresh WebP encoder module's first encode.
+        with running_app(self.environment) as window:
+            pids = wait_until(lambda: web_processes(int(self.pid_of(window))), 'the web process')
+            for pid in pids:
+                self.assertIn(b'JSC_useConcurrentJIT=false', Path(f'/proc/{pid}/environ').read_bytes().split(b'\0'))
 
     def test_the_context_menu_opens_the_about_dialog(self):
         with running_app(self.environment) as window:

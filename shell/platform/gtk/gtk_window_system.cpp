@@ -33,6 +33,12 @@ GObjectPtr<WebKitWebContext> createWebContext(const ShellConfig& config) {
     return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
 }
 
+// JavaScriptCore's concurrent JIT now and then breaks the first WebP encode of a freshly instantiated encoder
+// module on this engine (WebKitGTK 2.50): 9 of 540 such encodes trapped, returned nothing or gave other bytes, and
+// none of 600 did with compilation on the thread that runs the code. The web processes read JSC_ options from the
+// environment they inherit; a value already set there is left alone.
+void compileScriptsOnTheirOwnThread() { g_setenv("JSC_useConcurrentJIT", "false", FALSE); }
+
 // The page reads its language list from the web view, which should reflect the system locale.
 void setPreferredLanguages(WebKitWebContext* context) {
     std::vector<std::string_view> localeNames;
@@ -137,6 +143,7 @@ std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(App
     g_set_application_name(std::string(appSpec.config.productName).c_str());
     // No arguments reach GTK: the program takes no options.
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("no display could be opened");
+    compileScriptsOnTheirOwnThread();
     GObjectPtr<WebKitWebContext> context = createWebContext(appSpec.config);
     if (!context) return std::unexpected("the web view engine could not be set up");
     auto drops = std::make_shared<drop::DropRegistry>(appSpec.config.appOrigin());
