@@ -121,9 +121,11 @@ $(STAMPS)/stress-photos: scripts/fetch-stress-photos.sh | $(STAMPS)/debian
 	bash scripts/fetch-stress-photos.sh build/stress-photos
 	@mkdir -p $(STAMPS) && touch $@
 
+# The two halves run side by side: each keeps about one core busy, and together they take the time of the longer.
 stress: deps desktop-test-shell $(WEBP_MODULE) $(STAMPS)/stress-photos
-	$(NPX) vitest run --project stress
-	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'stress_*.py'
+	$(NPX) vitest run --project stress > build/stress-chromium.log 2>&1 & chromium=$$!; \
+	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'stress_*.py'; shell=$$?; \
+	wait $$chromium; chromium=$$?; cat build/stress-chromium.log; test $$shell -eq 0 -a $$chromium -eq 0
 
 # The shell's libFuzzer targets (shell/fuzz, built with clang into build/fuzz): a few seconds each in `make test`,
 # FUZZ_SECONDS each with `make fuzz`.
