@@ -10,43 +10,14 @@ import json
 import os
 import sys
 import threading
-import time
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / 'e2e' / 'desktop'))
+
+from processes import command_line, descendants  # noqa: E402
 
 PAGE = os.sysconf('SC_PAGE_SIZE')
 TICKS = os.sysconf('SC_CLK_TCK')
-
-
-def children_of() -> dict[int, list[int]]:
-    children: dict[int, list[int]] = {}
-    for entry in Path('/proc').iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            # The parent id is the 4th field, after the command name, which may hold spaces in parentheses.
-            parent = int((entry / 'stat').read_text().rsplit(')', 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        children.setdefault(parent, []).append(int(entry.name))
-    return children
-
-
-def descendants(roots: list[int]) -> list[int]:
-    """Every process below `roots` (the roots themselves not included)."""
-    tree = children_of()
-    found, pending = [], list(roots)
-    while pending:
-        for child in tree.get(pending.pop(), []):
-            found.append(child)
-            pending.append(child)
-    return found
-
-
-def command_line(pid: int) -> str:
-    try:
-        return (Path('/proc') / str(pid) / 'cmdline').read_bytes().replace(b'\0', b' ').decode(errors='replace')
-    except OSError:
-        return ''
 
 
 def matching(text: str) -> list[int]:

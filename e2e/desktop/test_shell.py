@@ -10,6 +10,7 @@ from pathlib import Path
 
 from harness import (APP, APP_ORIGIN, DIST, WEBDRIVER_APP, AppEnvironment, DesktopTestCase, VirtualDisplay,
                      WebDriverService, running_app, visible_windows, wait_until)
+from processes import command_line, descendants
 from window_icon import rendered_icon, window_icon
 from webdriver import WebDriverError
 
@@ -284,33 +285,9 @@ def process_ended(pid: int) -> bool:
     return state in ('Z', 'X')
 
 
-def descendants(pid: int) -> list[int]:
-    """The processes below `pid`, found through each process's parent in /proc."""
-    children: dict[int, list[int]] = {}
-    for stat in Path('/proc').glob('[0-9]*/stat'):
-        try:
-            fields = stat.read_text().rsplit(')', 1)[1].split()
-        except (FileNotFoundError, ProcessLookupError):
-            continue
-        children.setdefault(int(fields[1]), []).append(int(stat.parent.name))
-    found, waiting = [], [pid]
-    while waiting:
-        below = children.get(waiting.pop(), [])
-        found += below
-        waiting += below
-    return found
-
-
 def web_processes(pid: int) -> list[int]:
-    """WebKit's web processes among the processes below `pid`."""
-    found = []
-    for child in descendants(pid):
-        try:
-            if Path(f'/proc/{child}/cmdline').read_bytes().split(b'\0')[0].endswith(b'/WebKitWebProcess'):
-                found.append(child)
-        except (FileNotFoundError, ProcessLookupError):
-            continue
-    return found
+    """WebKit's web processes below `pid`."""
+    return [child for child in descendants([pid]) if command_line(child).split(' ')[0].endswith('/WebKitWebProcess')]
 
 
 class ProcessStartAndEnd(unittest.TestCase):

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = fuzz::textOf(data, size);
     const assets::EmbeddedAssetSet& set = assets::embeddedAssetSet();
 
-    for (const std::string address : {std::string(text), std::string(origin) + std::string(text)}) {
+    for (const std::string& address : {std::string(text), std::string(origin) + std::string(text)}) {
         const assets::AssetResponse response = assets::serveAsset({set, policy, origin}, address);
         fuzz::require(response.status == 200, "an address of the app scheme gets status 200");
         fuzz::require(response.allowOrigin == origin, "every answer allows the app origin only");

@@ -1,0 +1,37 @@
+"""The process tree as /proc shows it: which processes run below which, and with what command line. Used by the
+desktop tests and by the benchmarks' memory sampler."""
+
+from pathlib import Path
+
+
+def children_of() -> dict[int, list[int]]:
+    children: dict[int, list[int]] = {}
+    for entry in Path('/proc').iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            # The parent id is the 4th field, after the command name, which may hold spaces in parentheses.
+            parent = int((entry / 'stat').read_text().rsplit(')', 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry.name))
+    return children
+
+
+def descendants(roots: list[int]) -> list[int]:
+    """Every process below `roots` (the roots themselves not included)."""
+    tree = children_of()
+    found, pending = [], list(roots)
+    while pending:
+        for child in tree.get(pending.pop(), []):
+            found.append(child)
+            pending.append(child)
+    return found
+
+
+def command_line(pid: int) -> str:
+    """The process's command line with its arguments joined by spaces; empty for a process that has ended."""
+    try:
+        return (Path('/proc') / str(pid) / 'cmdline').read_bytes().replace(b'\0', b' ').decode(errors='replace')
+    except OSError:
+        return ''
