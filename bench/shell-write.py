@@ -1,7 +1,11 @@
-"""A 160 MiB writeFile through the IPC bridge of the shell under Xvfb (page-side module, ipc: request, permission
-check, write), beside a native write of the same bytes to the same folder measured in the same run. Run by
-`make bench` after the shell is built."""
+"""writeFile through the IPC bridge of the shell under Xvfb (page-side module, ipc: request, permission check, safe
+replace of the file), for 16 MiB and for a whole 160 MiB archive, beside two native writes of the same bytes to the
+same folder measured in the same run: a plain write into the page cache, and the same safe replace that the shell
+does (a new temporary file, fsync, rename over the earlier file). WebKit's own share is measured too: the same body
+posted without the launch key, which the shell refuses from its headers alone, so the time is WebKit carrying the
+body from the web process to the shell and back with the refusal. Run by `make bench` after the shell is built."""
 
+import os
 import shutil
 import statistics
 import sys
@@ -16,7 +20,8 @@ from harness import AppEnvironment, VirtualDisplay, WebDriverService  # noqa: E4
 from services_page import PATTERN_JS, ShellPage, pattern_bytes  # noqa: E402
 
 RUNS = 5
-SIZE = 160 * 1024 * 1024
+MIB = 1024 * 1024
+SIZES = [16 * MIB, 160 * MIB]
 
 # Keeps the bytes in the page, so each run times only the write.
 PREPARE = f'const args = arguments; window.benchBytes = {PATTERN_JS}; return window.benchBytes.length;'
@@ -29,17 +34,70 @@ await writeFile(args[0], window.benchBytes);
 return performance.now() - started;
 """
 
+# Posts the prepared bytes without the key; resolves with the milliseconds until the refusal and its status.
+KEYLESS_POST = """
+const started = performance.now();
+const reply = await fetch('ipc://localhost/fs/write-file', {
+  method: 'POST', body: window.benchBytes, headers: { 'tessmora-body-length': String(window.benchBytes.length) } });
+const text = await reply.text();
+return [performance.now() - started, reply.status, text];
+"""
 
-def native_write(path: Path, data: bytes) -> float:
+
+def keyless_post(shell: ShellPage) -> float:
+    milliseconds, status, text = shell.session.execute_async(KEYLESS_POST)
+    assert status == 400 and 'key' in text, (status, text)
+    return milliseconds
+
+
+def milliseconds_of(action) -> float:
     started = time.perf_counter()
+    action()
+    return (time.perf_counter() - started) * 1000
+
+
+def plain_write(path: Path, data: bytes):
     with open(path, 'wb') as file:
         file.write(data)
-    return (time.perf_counter() - started) * 1000
+
+
+def safe_replace(path: Path, data: bytes):
+    """What the shell's write does to a file that exists: every byte into a new file beside it, on the disk before
+    it is renamed over the old one, then the folder's entry on the disk too."""
+    temporary = path.with_name(path.name + '.part')
+    file = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644)
+    try:
+        view = memoryview(data)
+        while view:
+            view = view[os.write(file, view):]
+        os.fsync(file)
+    finally:
+        os.close(file)
+    os.rename(temporary, path)
+    folder = os.open(path.parent, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        os.fsync(folder)
+    finally:
+        os.close(folder)
+
+
+def measure(shell: ShellPage, folder: Path, size: int) -> dict[str, float]:
+    target = folder / 'bridge.bin'
+    assert shell.session.execute(PREPARE, size) == size
+    data = pattern_bytes(size)
+    (folder / 'replaced.bin').write_bytes(data)
+    times = {'bridge': [], 'webkit': [], 'plain': [], 'safe': []}
+    for _ in range(RUNS):
+        times['bridge'].append(shell.session.execute_async(TIMED_WRITE, str(target)))
+        times['webkit'].append(keyless_post(shell))
+        times['plain'].append(milliseconds_of(lambda: plain_write(folder / 'plain.bin', data)))
+        times['safe'].append(milliseconds_of(lambda: safe_replace(folder / 'replaced.bin', data)))
+    assert target.read_bytes() == data
+    return {kind: statistics.median(values) for kind, values in times.items()}
 
 
 def main():
     folder = Path(tempfile.mkdtemp(prefix='tessmora-bench-'))
-    target = folder / 'bridge.bin'
     try:
         with VirtualDisplay() as display:
             environment = AppEnvironment(display, GSETTINGS_BACKEND='memory')
@@ -47,24 +105,22 @@ def main():
                 with WebDriverService(environment) as service:
                     shell = ShellPage(service, environment)
                     try:
-                        shell.save(str(target))
-                        assert shell.session.execute(PREPARE, SIZE) == SIZE
-                        data = pattern_bytes(SIZE)
-                        bridge, native = [], []
-                        for _ in range(RUNS):
-                            bridge.append(shell.session.execute_async(TIMED_WRITE, str(target)))
-                            native.append(native_write(folder / 'native.bin', data))
-                        assert target.read_bytes() == data
+                        shell.save(str(folder / 'bridge.bin'))
+                        results = [(size, measure(shell, folder, size)) for size in SIZES]
                     finally:
                         shell.close()
             finally:
                 environment.remove()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    bridge_ms = statistics.median(bridge)
-    native_ms = statistics.median(native)
-    print(f'writeFile of 160 MiB through the bridge (median of {RUNS}): {bridge_ms:.0f} ms; '
-          f'native write of the same bytes: {native_ms:.0f} ms; ratio {bridge_ms / native_ms:.1f}x')
+    for size, median in results:
+        shell_part = median['bridge'] - median['webkit']
+        print(f'writeFile of {size // MIB} MiB through the bridge (medians of {RUNS}): {median["bridge"]:.0f} ms; '
+              f'native plain write {median["plain"]:.0f} ms (ratio {median["bridge"] / median["plain"]:.1f}x); '
+              f'native safe replace with fsync {median["safe"]:.0f} ms (ratio {median["bridge"] / median["safe"]:.1f}x)')
+        print(f'  of which WebKit carrying the body (the same post refused from its headers): {median["webkit"]:.0f} ms; '
+              f'the rest, the shell reading and replacing the file: {shell_part:.0f} ms '
+              f'(ratio {shell_part / median["safe"]:.1f}x the native safe replace)')
 
 
 if __name__ == '__main__':

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/body_allocator.h"
+
 namespace tessmora::services {
 
 inline constexpr std::string_view ipcScheme = "ipc";
@@ -39,7 +41,7 @@ inline constexpr std::string_view handle = "handle";
 inline constexpr std::string_view bodyLength = "tessmora-body-length";
 }  // namespace headerNames
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t, BodyAllocator<std::uint8_t>>;
 
 struct CommandRequest {
     std::string command;
