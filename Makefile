@@ -138,8 +138,10 @@ fuzz: dist/index.html | $(STAMPS)/debian
 
 # The shell built with AddressSanitizer and UndefinedBehaviorSanitizer into build/asan: its GoogleTests, then the
 # desktop suite against its executables. Sanitizer reports go to build/asan/reports; any report fails the run.
-# Leaks are looked for in the GoogleTests only: GTK and WebKit keep memory until exit on purpose.
-ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g
+# Leaks are looked for in the GoogleTests only: GTK and WebKit keep memory until exit on purpose. No vptr check:
+# JavaScriptCore, built without type information, calls the C++ library's shared_ptr code, which the executable's
+# instrumented copy can stand in for; its check then fails on JavaScriptCore's own objects and ends the shell.
+ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g
 asan-shell: dist/index.html build/desktop-test-pages/index.html | $(STAMPS)/debian
 	test -f build/asan/CMakeCache.txt || cmake -S shell -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_CXX_FLAGS="$(ASAN_FLAGS)" -DTESSMORA_OUTPUT_DIR=$(CURDIR)/build/asan/bin
