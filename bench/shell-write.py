@@ -114,13 +114,13 @@ def main():
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     for size, median in results:
-        shell_part = median['bridge'] - median['webkit']
         print(f'writeFile of {size // MIB} MiB through the bridge (medians of {RUNS}): {median["bridge"]:.0f} ms; '
               f'native plain write {median["plain"]:.0f} ms (ratio {median["bridge"] / median["plain"]:.1f}x); '
               f'native safe replace with fsync {median["safe"]:.0f} ms (ratio {median["bridge"] / median["safe"]:.1f}x)')
-        print(f'  of which WebKit carrying the body (the same post refused from its headers): {median["webkit"]:.0f} ms; '
-              f'the rest, the shell reading and replacing the file: {shell_part:.0f} ms '
-              f'(ratio {shell_part / median["safe"]:.1f}x the native safe replace)')
+        # Not subtracted from the write: WebKit's share varies from post to post by more than the shell's part.
+        print(f'  WebKit alone carrying the same body to the shell and back (posted without the key, refused from its '
+              f'headers before it is read): {median["webkit"]:.0f} ms, {median["webkit"] / median["plain"]:.1f}x '
+              f'the native plain write')
 
 
 if __name__ == '__main__':
