@@ -25,6 +25,13 @@ class NativeServices(SavingTestCase):
         self.assertEqual(self.shell.write_file(str(target), 1000), {'value': '<nothing>'})
         self.assertEqual(target.read_bytes(), pattern_bytes(1000))
 
+    def test_an_empty_write_empties_the_chosen_file(self):
+        target = self.folder / 'empty.zip'
+        target.write_bytes(b'earlier contents')
+        self.assertEqual(self.shell.save(str(target), confirm_replace=True), {'value': str(target)})
+        self.assertEqual(self.shell.write_file(str(target), 0), {'value': '<nothing>'})
+        self.assertEqual(target.read_bytes(), b'')
+
     def test_choosing_an_existing_file_and_confirming_replaces_it_completely(self):
         target = self.folder / 'existing.zip'
         target.write_bytes(b'x' * 5000)

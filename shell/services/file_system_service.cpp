@@ -25,7 +25,8 @@ CommandReply nothing() { return CommandReply{}; }
 
 }  // namespace
 
-CommandResult FileSystemService::writeFile(const CommandRequest& request) const {
+std::expected<std::filesystem::path, std::string> FileSystemService::writeFileTarget(
+    const CommandRequest& request) const {
     const std::string* header = findHeader(request, headerNames::path);
     if (header == nullptr) return std::unexpected("write file: missing path header");
     if (!isDefaultOptionsText(findHeader(request, headerNames::options))) {
@@ -33,7 +34,35 @@ CommandResult FileSystemService::writeFile(const CommandRequest& request) const 
     }
     auto given = pathFromHeader(*header);
     if (!given) return std::unexpected(given.error());
-    auto path = writablePath(*given, scope_);
+    return writablePath(*given, scope_);
+}
+
+std::expected<std::shared_ptr<FileSystemService::OpenFile>, std::string> FileSystemService::openFileOf(
+    const CommandRequest& request) {
+    const std::string* header = findHeader(request, headerNames::handle);
+    if (header == nullptr) return std::unexpected("write: missing handle header");
+    std::uint64_t handle = 0;
+    const char* end = header->data() + header->size();
+    if (const auto [stop, error] = std::from_chars(header->data(), end, handle); error != std::errc{} || stop != end) {
+        return std::unexpected("write: malformed handle " + *header);
+    }
+    const std::lock_guard lock(handlesMutex_);
+    const auto found = handles_.find(handle);
+    if (found == handles_.end()) return std::unexpected("write: unknown handle " + *header);
+    return found->second;
+}
+
+std::expected<void, std::string> FileSystemService::checkHeaders(const CommandRequest& request) {
+    if (request.command == commands::writeFile) {
+        if (auto path = writeFileTarget(request); !path) return std::unexpected(path.error());
+    } else if (request.command == commands::write) {
+        if (auto file = openFileOf(request); !file) return std::unexpected(file.error());
+    }
+    return {};
+}
+
+CommandResult FileSystemService::writeFile(const CommandRequest& request) const {
+    auto path = writeFileTarget(request);
     if (!path) return std::unexpected(path.error());
     if (auto written = writeWholeFile(*path, request.body); !written) return std::unexpected(written.error());
     return nothing();
@@ -52,12 +81,18 @@ CommandResult FileSystemService::open(const CommandRequest& request) {
     auto path = writablePath(*given, scope_);
     if (!path) return std::unexpected(path.error());
 
-    // Held from the count to the insertion, so parallel opens cannot pass the limit together.
-    const std::lock_guard lock(handlesMutex_);
-    if (handles_.size() >= maxOpenFiles) {
-        return std::unexpected("open: " + std::to_string(maxOpenFiles) + " files are open already");
+    // A place is taken under the lock, so parallel opens cannot pass the limit together; the file is opened
+    // outside it, so a slow file system holds up no write to another handle.
+    {
+        const std::lock_guard lock(handlesMutex_);
+        if (handles_.size() + opening_ >= maxOpenFiles) {
+            return std::unexpected("open: " + std::to_string(maxOpenFiles) + " files are open already");
+        }
+        ++opening_;
     }
     auto file = openForWriting(*path);
+    const std::lock_guard lock(handlesMutex_);
+    --opening_;
     if (!file) return std::unexpected(file.error());
     const std::uint64_t handle = nextHandle_++;
     handles_.emplace(handle, std::make_shared<OpenFile>(std::move(*file), std::move(*path)));
@@ -65,22 +100,10 @@ CommandResult FileSystemService::open(const CommandRequest& request) {
 }
 
 CommandResult FileSystemService::write(const CommandRequest& request) {
-    const std::string* header = findHeader(request, headerNames::handle);
-    if (header == nullptr) return std::unexpected("write: missing handle header");
-    std::uint64_t handle = 0;
-    const char* end = header->data() + header->size();
-    if (const auto [stop, error] = std::from_chars(header->data(), end, handle); error != std::errc{} || stop != end) {
-        return std::unexpected("write: malformed handle " + *header);
-    }
-    std::shared_ptr<OpenFile> file;
-    {
-        const std::lock_guard lock(handlesMutex_);
-        const auto found = handles_.find(handle);
-        if (found == handles_.end()) return std::unexpected("write: unknown handle " + *header);
-        file = found->second;
-    }
     // The handle stays valid while this block is written, without holding the table's lock.
-    if (auto written = writeAll(file->descriptor, request.body, file->path); !written) {
+    auto file = openFileOf(request);
+    if (!file) return std::unexpected(file.error());
+    if (auto written = writeAll((*file)->descriptor, request.body, (*file)->path); !written) {
         return std::unexpected(written.error());
     }
     return nothing();

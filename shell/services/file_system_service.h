@@ -32,15 +32,23 @@ class FileSystemService {
     // Write: the body is one block for the open file named by the "handle" header. Replies nothing.
     CommandResult write(const CommandRequest& request);
 
+    // What a request's headers alone decide, before any byte of its body is read: a write file needs a path in the
+    // scope, a write a handle that is open. Other commands carry their arguments in the body.
+    std::expected<void, std::string> checkHeaders(const CommandRequest& request);
+
   private:
     struct OpenFile {
         UniqueFd descriptor;
         std::filesystem::path path;
     };
 
+    std::expected<std::filesystem::path, std::string> writeFileTarget(const CommandRequest& request) const;
+    std::expected<std::shared_ptr<OpenFile>, std::string> openFileOf(const CommandRequest& request);
+
     const FileScope& scope_;
     std::mutex handlesMutex_;
     std::map<std::uint64_t, std::shared_ptr<OpenFile>> handles_;
+    std::size_t opening_ = 0;  // opens under way outside the lock, counted against the limit
     std::uint64_t nextHandle_ = 1;
 };
 

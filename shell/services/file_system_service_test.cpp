@@ -1,11 +1,17 @@
 #include "services/file_system_service.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "services/test_bytes.h"
@@ -178,6 +184,18 @@ CommandRequest blockRequest(const std::string& handle, std::string_view bytes) {
     return request;
 }
 
+// Opens on another thread and waits a generous while: an open that blocks never answers, and the test says so
+// instead of hanging (the thread is left behind, stuck in the system call).
+std::optional<CommandResult> openWithin(FileSystemService& service, CommandRequest request) {
+    auto answer = std::make_shared<std::promise<CommandResult>>();
+    auto result = answer->get_future();
+    std::thread([&service, answer, request = std::move(request)] {
+        answer->set_value(service.open(request));
+    }).detach();
+    if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return std::nullopt;
+    return result.get();
+}
+
 TEST_F(WriteFileCommand, OpenAndWriteStreamIntoAChosenFile) {
     const auto chosen = folder.path() / "real" / "stream.bin";
     scope.allow(chosen);
@@ -199,6 +217,43 @@ TEST_F(WriteFileCommand, OpenAndWriteAreConfinedLikeWriteFile) {
     EXPECT_EQ(service.write(blockRequest("1", "x")).error(), "write: unknown handle 1");
     EXPECT_EQ(service.write(blockRequest("1x", "x")).error(), "write: malformed handle 1x");
     EXPECT_EQ(service.open(openRequest("[]")).error(), "open: expected {\"path\": text}");
+}
+
+// A granted file swapped for a pipe: opening it for writing waited for a reader, inside the handle table's lock,
+// and held up every write to other handles. Such a file is refused at once, with or without a reader.
+TEST_F(WriteFileCommand, OpenRefusesAPipeAtOnceWithOrWithoutAReader) {
+    const auto chosen = folder.path() / "real" / "stream.bin";
+    scope.allow(chosen);
+    ASSERT_EQ(::mkfifo(chosen.c_str(), 0600), 0);
+    const std::string request = R"({"path":")" + chosen.string() + R"("})";
+    const auto withoutReader = openWithin(service, openRequest(request));
+    ASSERT_TRUE(withoutReader.has_value()) << "open waited for a reader";
+    ASSERT_FALSE(withoutReader->has_value());
+    EXPECT_EQ(withoutReader->error(), "cannot open " + chosen.string() + ": No such device or address");
+
+    const UniqueFd reader(::open(chosen.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_GE(reader.get(), 0);
+    const auto withReader = openWithin(service, openRequest(request));
+    ASSERT_TRUE(withReader.has_value()) << "open waited";
+    ASSERT_FALSE(withReader->has_value());
+    EXPECT_EQ(withReader->error(), "cannot open " + chosen.string() + ": not a regular file");
+}
+
+TEST_F(WriteFileCommand, HeadersAloneRefuseAWriteToAnUnknownHandleOrAnUngrantedPath) {
+    const auto chosen = folder.path() / "real" / "out.zip";
+    EXPECT_EQ(service.checkHeaders(writeRequest(percentEncode(chosen.string()), "")).error(),
+              "forbidden path: " + chosen.string());
+    EXPECT_EQ(service.checkHeaders(blockRequest("7", "")).error(), "write: unknown handle 7");
+    CommandRequest missing = writeRequest("", "");
+    missing.headers.clear();
+    EXPECT_EQ(service.checkHeaders(missing).error(), "write file: missing path header");
+
+    scope.allow(chosen);
+    EXPECT_TRUE(service.checkHeaders(writeRequest(percentEncode(chosen.string()), "")).has_value());
+    const auto opened = service.open(openRequest(R"({"path":")" + chosen.string() + R"("})"));
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    EXPECT_TRUE(service.checkHeaders(blockRequest(opened->body, "")).has_value());
+    EXPECT_TRUE(service.checkHeaders(openRequest("not even JSON")).has_value()) << "open carries its path in the body";
 }
 
 std::size_t openDescriptors() {

@@ -107,31 +107,18 @@ std::expected<TemporaryFile, int> createTemporaryFile(int folder, std::optional<
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-UniqueFd::~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-std::expected<void, std::string> UniqueFd::close(const std::filesystem::path& path) {
-    // After close() the descriptor is released even when it reports an error, so it is never retried.
-    const int result = ::close(std::exchange(fd_, -1));
-    if (result != 0) return std::unexpected(systemFailure("cannot close", path, errno));
-    return {};
-}
-
 std::expected<UniqueFd, std::string> openForWriting(const std::filesystem::path& path) {
     auto folder = openFolderOf(path);
     if (!folder) return std::unexpected(openFailure(path, folder.error()));
-    const int fd = openRetrying(folder->get(), path.filename().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
-    if (fd < 0) return std::unexpected(openFailure(path, errno));
-    return UniqueFd(fd);
+    // Non-blocking, so that a pipe at the name fails or opens at once instead of waiting for a reader; whatever
+    // was opened must be a regular file.
+    UniqueFd file(openRetrying(folder->get(), path.filename().c_str(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0666));
+    if (file.get() < 0) return std::unexpected(openFailure(path, errno));
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return std::unexpected(openFailure(path, errno));
+    if (!S_ISREG(status.st_mode)) return std::unexpected(openFailure(path, 0));
+    return file;
 }
 
 std::expected<void, std::string> writeAll(const UniqueFd& file, std::span<const std::uint8_t> bytes,

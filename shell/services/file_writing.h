@@ -5,34 +5,17 @@
 #include <filesystem>
 #include <span>
 #include <string>
-#include <utility>
+
+#include "services/unique_fd.h"
 
 namespace tessmora::services {
-
-// An open file descriptor, closed when dropped.
-class UniqueFd {
-  public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd();
-
-    int get() const { return fd_; }
-    // Closes now and reports the system's error, which a late write failure may surface only here.
-    std::expected<void, std::string> close(const std::filesystem::path& path);
-
-  private:
-    int fd_;
-};
 
 // Both take a resolved, checked path. Its folders are opened one by one without following symbolic links and the
 // file is reached through the folder's descriptor, so a link that a local process swaps in after the check cannot
 // redirect the write: it then fails, or replaces the link itself.
 
 // Opens the file for streamed writing, created when it is missing and emptied when it is present. A link at the
-// file's own name is refused.
+// file's own name is refused, and so is anything but a regular file (a pipe, a device, a socket), without waiting.
 std::expected<UniqueFd, std::string> openForWriting(const std::filesystem::path& path);
 
 // Writes every byte, continuing after short writes. Failures name the path and the system's error.

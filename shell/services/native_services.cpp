@@ -13,6 +13,10 @@ std::expected<std::uint64_t, std::string> NativeServices::admit(const CommandReq
     return checkDeclaredBodyLength(request, *grant);
 }
 
+std::expected<void, std::string> NativeServices::checkHeaders(const CommandRequest& request) {
+    return fileSystem_.checkHeaders(request);
+}
+
 void NativeServices::handle(const CommandRequest& request, const SaveDialogRunner& runSaveDialog,
                             CommandReplyHandler reply) {
     const auto grant = checkPermission(request, launchKey_, appOrigin_);

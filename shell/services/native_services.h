@@ -27,6 +27,10 @@ class NativeServices {
     // request refused here.
     std::expected<std::uint64_t, std::string> admit(const CommandRequest& request) const;
 
+    // What the rest of an admitted request's headers decide, before its body is read: a write names a file in the
+    // scope or an open handle. Runs on a worker thread, as it may touch the file system.
+    std::expected<void, std::string> checkHeaders(const CommandRequest& request);
+
     // Runs on a worker thread of the task runtime and replies once. Most commands reply before it returns; a save
     // replies when the user has answered the dialog of the calling window, which the window system supplies. A
     // window has one save dialog at a time: a second save while it is open fails at once.

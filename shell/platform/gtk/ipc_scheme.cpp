@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/save_dialog.h"
+#include "services/command_exchange.h"
 
 namespace tessmora::platform::gtk {
 namespace {
@@ -28,20 +30,23 @@ struct Exchange {
     services::CommandResult result;
 };
 
-// Reads exactly the declared length into one buffer sized once; a body of any other length is refused.
-std::expected<services::Bytes, std::string> readBody(GInputStream* stream, std::uint64_t length) {
-    services::Bytes bytes(length);
+// Fills the buffer from the stream and makes sure nothing follows. WebKit gives no stream for an empty body.
+std::expected<void, std::string> readBody(GInputStream* stream, std::span<std::uint8_t> into) {
     gsize read = 0;
-    GError* error = nullptr;
-    if (length > 0 && !g_input_stream_read_all(stream, bytes.data(), bytes.size(), &read, nullptr, &error)) {
-        std::string message = std::string("cannot read the request body: ") + error->message;
-        g_error_free(error);
-        return std::unexpected(std::move(message));
+    if (!into.empty()) {
+        GError* error = nullptr;
+        if (!stream || !g_input_stream_read_all(stream, into.data(), into.size(), &read, nullptr, &error)) {
+            std::string message = "cannot read the request body";
+            if (error) message += std::string(": ") + error->message;
+            g_clear_error(&error);
+            return std::unexpected(std::move(message));
+        }
     }
     std::uint8_t beyond = 0;
-    const gssize extra = read == length ? g_input_stream_read(stream, &beyond, 1, nullptr, nullptr) : 0;
-    if (read != length || extra != 0) return std::unexpected("refused: the body does not have its declared length");
-    return bytes;
+    const gssize extra = read == into.size() && stream ? g_input_stream_read(stream, &beyond, 1, nullptr, nullptr) : 0;
+    if (read != into.size() || extra != 0)
+        return std::unexpected("refused: the body does not have its declared length");
+    return {};
 }
 
 GObjectPtr<WebKitURISchemeResponse> toWebKitResponse(const services::CommandResult& result,
@@ -92,19 +97,17 @@ void finish(Exchange* exchange, services::CommandResult result) {
 
 void runOnWorker(GTask* task, gpointer, gpointer taskData, GCancellable*) {
     auto* exchange = static_cast<Exchange*>(taskData);
+    // The exchange may be gone as soon as the reply is handed back, so the command leaves it first; its body (up to
+    // a whole archive) goes when this worker returns, not when the reply has gone out. The stream is read before
+    // any reply, and released with the exchange on the main thread.
     const SharedServices services = exchange->services;
-    auto body = readBody(exchange->body.get(), exchange->bodyLength);
-    if (!body) {
-        finish(exchange, std::unexpected(body.error()));
-    } else {
-        // The exchange may be gone as soon as the reply is handed back, so the command leaves it first; its body
-        // (up to a whole archive) goes when this worker returns, not when the reply has gone out.
-        services::CommandRequest command = std::move(exchange->command);
-        command.body = std::move(*body);
-        // A save returns here while its dialog waits for the user, so the worker is free again at once.
-        services->handle(command, makeSaveDialogRunner(exchange->window.get()),
-                         [exchange](services::CommandResult result) { finish(exchange, std::move(result)); });
-    }
+    GInputStream* body = exchange->body.get();
+    // A save returns here while its dialog waits for the user, so the worker is free again at once.
+    services::runAdmittedCommand(
+        *services, std::move(exchange->command), exchange->bodyLength,
+        [body](std::span<std::uint8_t> into) { return readBody(body, into); },
+        makeSaveDialogRunner(exchange->window.get()),
+        [exchange](services::CommandResult result) { finish(exchange, std::move(result)); });
     g_task_return_boolean(task, TRUE);
 }
 
@@ -140,13 +143,9 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
         GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
         if (GTK_IS_WINDOW(toplevel)) window = retain(GTK_WINDOW(toplevel));
     }
-    GObjectPtr<GInputStream> body(*bodyLength > 0 ? webkit_uri_scheme_request_get_http_body(request) : nullptr);
-    if (*bodyLength > 0 && !body) {
-        return respond(request, std::unexpected("refused: the body does not have its declared length"),
-                       services->appOrigin());
-    }
-    auto* exchange =
-        new Exchange{services, retain(request), std::move(body), std::move(window), *bodyLength, std::move(command), {}};
+    GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
+    auto* exchange = new Exchange{
+        services, retain(request), std::move(body), std::move(window), *bodyLength, std::move(command), {}};
     const GObjectPtr<GTask> task(g_task_new(nullptr, nullptr, nullptr, nullptr));
     g_task_set_task_data(task.get(), exchange, nullptr);  // owned by the reply, which always comes
     g_task_run_in_thread(task.get(), runOnWorker);
