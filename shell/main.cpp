@@ -57,12 +57,17 @@ int main(int argc, char** argv) {
     auto launchKey = services::makeLaunchKey();
     if (!launchKey) return fail("Tessmora could not start: " + launchKey.error());
     const std::string_view label = config->mainWindow.label;
+    const bool automation = automationRequested(argc, argv);
+    const EngineAccess engineAccess = config->developerTools ? EngineAccess::developer
+                                      : automation           ? EngineAccess::automation
+                                                             : EngineAccess::closed;
     auto windowSystem = platform::createWindowSystem({
         .config = *config,
         .serveAppScheme = std::move(serve),
         .pageStartScript = assets::pageStartScript(label, label, *launchKey),
         .nativeServices = std::make_shared<services::NativeServices>(*launchKey, config->pageOrigin()),
-        .allowAutomation = automationRequested(argc, argv),
+        .allowAutomation = automation,
+        .engineAccess = engineAccess,
     });
     if (!windowSystem) return fail("Tessmora could not start: " + windowSystem.error());
 

@@ -61,14 +61,16 @@ class VirtualDisplay:
 
 
 class AppEnvironment:
-    """The environment the shell runs in: the virtual display, and data and cache folders of its own, so every
-    test run starts with empty web storage unless it shares the folder on purpose."""
+    """The environment the shell runs in: the virtual display, and a home with data and cache folders of its own,
+    so every test run starts with empty web storage unless it shares the folder on purpose, and whatever the shell
+    might write on its own (a download) would land there."""
 
     def __init__(self, display: VirtualDisplay, **extra: str):
         self.home = Path(tempfile.mkdtemp(prefix='tessmora-desktop-'))
         self.variables = {key: value for key, value in os.environ.items()
                           if key not in ('WAYLAND_DISPLAY', 'LANGUAGE', 'LC_ALL', 'LC_MESSAGES')}
-        self.variables.update(DISPLAY=display.name, GDK_BACKEND='x11', XDG_DATA_HOME=str(self.home / 'data'),
+        self.variables.update(DISPLAY=display.name, GDK_BACKEND='x11', HOME=str(self.home),
+                              XDG_DATA_HOME=str(self.home / 'data'),
                               XDG_CACHE_HOME=str(self.home / 'cache'), XDG_RUNTIME_DIR=str(self.home / 'run'),
                               **extra)
         (self.home / 'run').mkdir(mode=0o700)

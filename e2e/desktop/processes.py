@@ -1,6 +1,7 @@
 """The process tree as /proc shows it: which processes run below which, and with what command line. Used by the
 desktop tests and by the benchmarks' memory sampler."""
 
+import os
 from pathlib import Path
 
 
@@ -35,3 +36,25 @@ def command_line(pid: int) -> str:
         return (Path('/proc') / str(pid) / 'cmdline').read_bytes().replace(b'\0', b' ').decode(errors='replace')
     except OSError:
         return ''
+
+
+def web_processes(pid: int) -> list[int]:
+    """WebKit's web processes below `pid`."""
+    return [child for child in descendants([pid]) if command_line(child).split(' ')[0].endswith('/WebKitWebProcess')]
+
+
+def listening_sockets(pids: list[int]) -> list[str]:
+    """The TCP sockets on which any of `pids` listens, as "address:port" in hexadecimal as the kernel lists them.
+    Each process is read in its own network namespace, so a sandboxed one is seen too."""
+    found = []
+    for pid in pids:
+        try:
+            owned = {os.readlink(link) for link in Path(f'/proc/{pid}/fd').iterdir()}
+            tables = [(Path(f'/proc/{pid}/net') / name).read_text().splitlines()[1:] for name in ('tcp', 'tcp6')]
+        except OSError:
+            continue  # ended meanwhile
+        for line in (line for table in tables for line in table):
+            fields = line.split()
+            if fields[3] == '0A' and f'socket:[{fields[9]}]' in owned:  # 0A: LISTEN
+                found.append(fields[1])
+    return found

@@ -8,9 +8,10 @@ import subprocess
 import unittest
 from pathlib import Path
 
+from context_menu import open_context_menu
 from harness import (APP, APP_ORIGIN, DIST, WEBDRIVER_APP, AppEnvironment, DesktopTestCase, VirtualDisplay,
                      WebDriverService, running_app, visible_windows, wait_until)
-from processes import command_line, descendants
+from processes import web_processes
 from window_icon import rendered_icon, window_icon
 from webdriver import WebDriverError
 
@@ -285,11 +286,6 @@ def process_ended(pid: int) -> bool:
     return state in ('Z', 'X')
 
 
-def web_processes(pid: int) -> list[int]:
-    """WebKit's web processes below `pid`."""
-    return [child for child in descendants([pid]) if command_line(child).split(' ')[0].endswith('/WebKitWebProcess')]
-
-
 class ProcessStartAndEnd(unittest.TestCase):
     def test_ending_the_webdriver_session_closes_the_view_and_ends_the_process(self):
         with VirtualDisplay() as display:
@@ -369,20 +365,7 @@ class WindowIconAndAbout(unittest.TestCase):
 
     def test_the_context_menu_opens_the_about_dialog(self):
         with running_app(self.environment) as window:
-            windows = set(visible_windows(self.environment, '--pid', self.pid_of(window)))
-            self.environment.xdotool('mousemove', '--window', window, '560', '400', 'click', '3')
-            # GTK maps small helper windows off screen too; the menu is the new window on screen, taken once two
-            # looks in a row find it at the same place and size (it may be placed and sized after it is mapped).
-            seen = []
-
-            def menu_geometry():
-                for new_window in set(visible_windows(self.environment, '--pid', self.pid_of(window))) - windows:
-                    geometry = self.geometry(new_window)
-                    if geometry['X'] >= 0 and geometry['Y'] >= 0 and geometry['HEIGHT'] > 20:
-                        seen.append(geometry)
-                        return geometry if seen[-2:] == [geometry, geometry] else None
-                return None
-            menu = wait_until(menu_geometry, 'the context menu')
+            menu = open_context_menu(self.environment, window, 560, 400)
             # Its last item, "About Tessmora", clicked where it lies: keys sent before the menu has taken the
             # keyboard would go to the page instead.
             self.environment.xdotool('mousemove', str(menu['X'] + 30), str(menu['Y'] + menu['HEIGHT'] - 14),
@@ -394,10 +377,6 @@ class WindowIconAndAbout(unittest.TestCase):
             wait_until(lambda: not visible_windows(self.environment, '--name', '^About Tessmora$'),
                        'the About dialog to close')
             self.assertEqual(visible_windows(self.environment, '--name', '^Tessmora$'), [window])
-
-    def geometry(self, window: str) -> dict[str, int]:
-        return {key: int(value) for key, value in
-                (line.split('=') for line in self.environment.xdotool('getwindowgeometry', '--shell', window))}
 
     def pid_of(self, window: str) -> str:
         return self.environment.xdotool('getwindowpid', window)[0]

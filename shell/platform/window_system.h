@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "assets/serve.h"
+#include "engine_environment.h"
 #include "services/native_services.h"
 #include "shell_config.h"
 
@@ -23,6 +24,8 @@ struct AppSpec {
     std::shared_ptr<services::NativeServices> nativeServices;
     // Only the test build lets a WebDriver take over the web view.
     bool allowAutomation;
+    // Which of the engine's own environment variables may stay.
+    EngineAccess engineAccess;
 };
 
 class WindowSystem {

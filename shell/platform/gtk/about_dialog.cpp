@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/gtk/context_menu.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/window_icon.h"
 
@@ -35,11 +36,14 @@ void showAbout(GSimpleAction*, GVariant*, gpointer data) {
     }
 }
 
-gboolean appendAboutItem(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer data) {
+gboolean buildContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer data) {
     auto* action = static_cast<GSimpleAction*>(data);
     const auto* target = static_cast<const AboutTarget*>(g_object_get_data(G_OBJECT(action), "target"));
     const std::string label = "About " + std::string(target->config->productName);
-    webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
+    keepEditingItems(menu, hit);
+    if (webkit_context_menu_get_n_items(menu) > 0) {
+        webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
+    }
     webkit_context_menu_append(menu,
                                webkit_context_menu_item_new_from_gaction(G_ACTION(action), label.c_str(), nullptr));
     return FALSE;  // show the menu
@@ -54,7 +58,7 @@ void offerAboutDialog(WebKitWebView* view, const ShellConfig& config) {
                            [](gpointer data) { delete static_cast<AboutTarget*>(data); });
     g_signal_connect(action, "activate", G_CALLBACK(showAbout), target);
     g_object_set_data_full(G_OBJECT(view), actionKey, action, g_object_unref);  // the view owns the action
-    g_signal_connect(view, "context-menu", G_CALLBACK(appendAboutItem), action);
+    g_signal_connect(view, "context-menu", G_CALLBACK(buildContextMenu), action);
 }
 
 }  // namespace tessmora::platform::gtk

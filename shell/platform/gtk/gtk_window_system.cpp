@@ -3,16 +3,20 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine_environment.h"
+#include "network/closed_loopback_port.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/ipc_scheme.h"
 #include "platform/gtk/main_window.h"
 #include "platform/gtk/navigation_policy.h"
+#include "platform/gtk/network_confinement.h"
 #include "platform/window_system.h"
 #include "preferred_languages.h"
 
@@ -33,11 +37,17 @@ GObjectPtr<WebKitWebContext> createWebContext(const ShellConfig& config) {
     return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
 }
 
-// JavaScriptCore's concurrent JIT now and then breaks the first WebP encode of a freshly instantiated encoder
-// module on this engine (WebKitGTK 2.50): 9 of 540 such encodes trapped, returned nothing or gave other bytes, and
-// none of 600 did with compilation on the thread that runs the code. The web processes read JSC_ options from the
-// environment they inherit; a value already set there is left alone.
-void compileScriptsOnTheirOwnThread() { g_setenv("JSC_useConcurrentJIT", "false", FALSE); }
+// The engine reads variables of its own from the environment it starts in (and passes to its processes): some open
+// an inspector to any local process, turn the sandbox off or load other code. Those go before the engine starts.
+// JavaScriptCore's concurrent JIT now and then breaks the first WebP encode of a freshly instantiated encoder module
+// on this engine (WebKitGTK 2.50): 9 of 540 such encodes trapped, returned nothing or gave other bytes, and none of
+// 600 did with compilation on the thread that runs the code; the web processes read it from the same environment.
+void prepareEngineEnvironment(EngineAccess access) {
+    const std::unique_ptr<gchar*, decltype(&g_strfreev)> names(g_listenv(), g_strfreev);
+    const std::vector<std::string> present(names.get(), names.get() + g_strv_length(names.get()));
+    for (const std::string& name : engineVariablesToRemove(present, access)) g_unsetenv(name.c_str());
+    g_setenv("JSC_useConcurrentJIT", "false", access != EngineAccess::developer);
+}
 
 // The page reads its language list from the web view, which should reflect the system locale.
 void setPreferredLanguages(WebKitWebContext* context) {
@@ -52,8 +62,12 @@ void setPreferredLanguages(WebKitWebContext* context) {
 
 class GtkWindowSystem final : public WindowSystem {
   public:
-    GtkWindowSystem(AppSpec appSpec, GObjectPtr<WebKitWebContext> context, std::shared_ptr<drop::DropRegistry> drops)
-        : appSpec_(std::move(appSpec)), context_(std::move(context)), drops_(std::move(drops)) {
+    GtkWindowSystem(AppSpec appSpec, GObjectPtr<WebKitWebContext> context, std::shared_ptr<drop::DropRegistry> drops,
+                    network::ClosedLoopbackPort closedPort)
+        : appSpec_(std::move(appSpec)),
+          context_(std::move(context)),
+          drops_(std::move(drops)),
+          closedPort_(std::move(closedPort)) {
         if (appSpec_.allowAutomation) {
             webkit_web_context_set_automation_allowed(context_.get(), TRUE);
             g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted), this);
@@ -129,6 +143,7 @@ class GtkWindowSystem final : public WindowSystem {
     AppSpec appSpec_;
     GObjectPtr<WebKitWebContext> context_;
     std::shared_ptr<drop::DropRegistry> drops_;
+    network::ClosedLoopbackPort closedPort_;  // the web view's proxy, held for the whole run
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::optional<std::string> setupError_;
@@ -143,14 +158,19 @@ std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(App
     g_set_application_name(std::string(appSpec.config.productName).c_str());
     // No arguments reach GTK: the program takes no options.
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("no display could be opened");
-    compileScriptsOnTheirOwnThread();
+    prepareEngineEnvironment(appSpec.engineAccess);
+    auto closedPort = network::ClosedLoopbackPort::reserve();
+    if (!closedPort) return std::unexpected(closedPort.error());
     GObjectPtr<WebKitWebContext> context = createWebContext(appSpec.config);
     if (!context) return std::unexpected("the web view engine could not be set up");
+    gtk::confineToTheShell(context.get(), closedPort->proxyAddress());
     auto drops = std::make_shared<drop::DropRegistry>(appSpec.config.appOrigin());
-    gtk::registerAppScheme(context.get(), appSpec.config.appScheme, gtk::servingDroppedFiles(drops, appSpec.serveAppScheme));
+    gtk::registerAppScheme(context.get(), appSpec.config.appScheme,
+                           gtk::servingDroppedFiles(drops, appSpec.serveAppScheme));
     gtk::registerIpcScheme(context.get(), appSpec.nativeServices);
     setPreferredLanguages(context.get());
-    return std::make_unique<GtkWindowSystem>(std::move(appSpec), std::move(context), std::move(drops));
+    return std::make_unique<GtkWindowSystem>(std::move(appSpec), std::move(context), std::move(drops),
+                                             std::move(*closedPort));
 }
 
 }  // namespace tessmora::platform

@@ -1,0 +1,59 @@
+#include "engine_environment.h"
+
+#include <gtest/gtest.h>
+
+namespace tessmora {
+namespace {
+
+// What WebKitGTK 2.50 and its JavaScriptCore read, as Debian ships them, besides the rendering workarounds.
+const std::vector<std::string> channelsAndCode{
+    "WEBKIT_INSPECTOR_SERVER",
+    "WEBKIT_INSPECTOR_HTTP_SERVER",
+    "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS",
+    "WEBKIT_FORCE_SANDBOX",
+    "WEBKIT_EXEC_PATH",
+    "WEBKIT_INJECTED_BUNDLE_PATH",
+    "WEBKIT_ENABLE_DEBUG_PERMISSIONS_IN_SANDBOX",
+    "WEBKIT_ENABLE_DBUS_PROXY_LOGGING",
+    "WEBKIT_A11Y_BUS_ADDRESS",
+    "WEBKIT_DEBUG",
+    "WEBKIT_USE_PORTAL",
+    "WEBKIT_GST_HARNESS_DUMP_DIR",
+    "WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR",
+    "JSC_useConcurrentJIT",
+    "JSC_PROFILER_PATH",
+    "JSC_dumpOptions",
+    "JSC_useDollarVM",
+    "WEBKIT_SOME_LATER_VARIABLE",
+};
+
+const std::vector<std::string> renderingWorkarounds{
+    "WEBKIT_DISABLE_COMPOSITING_MODE", "WEBKIT_FORCE_COMPOSITING_MODE",      "WEBKIT_DISABLE_DMABUF_RENDERER",
+    "WEBKIT_FORCE_DMABUF_RENDERER",    "WEBKIT_DMABUF_RENDERER_DISABLE_GBM", "WEBKIT_DMABUF_RENDERER_FORCE_SHM",
+    "WEBKIT_WEBGL_DISABLE_GBM",        "WEBKIT_SKIA_ENABLE_CPU_RENDERING",   "WEBKIT_FORCE_VBLANK_TIMER",
+};
+
+std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+TEST(EngineEnvironment, TheProgramRemovesEveryEngineVariableButTheRenderingWorkarounds) {
+    const auto names =
+        joined(joined(channelsAndCode, renderingWorkarounds), {"HOME", "DISPLAY", "GDK_BACKEND", "XWEBKIT_X", "LANG"});
+    EXPECT_EQ(engineVariablesToRemove(names, EngineAccess::closed), channelsAndCode);
+}
+
+TEST(EngineEnvironment, TheWebDriverBuildKeepsOnlyItsAutomationChannel) {
+    auto expected = channelsAndCode;
+    std::erase(expected, "WEBKIT_INSPECTOR_SERVER");
+    EXPECT_EQ(engineVariablesToRemove(joined(channelsAndCode, renderingWorkarounds), EngineAccess::automation),
+              expected);
+}
+
+TEST(EngineEnvironment, TheDevelopmentBuildKeepsEverything) {
+    EXPECT_EQ(engineVariablesToRemove(channelsAndCode, EngineAccess::developer), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace tessmora
