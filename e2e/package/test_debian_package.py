@@ -46,6 +46,22 @@ def is_installed() -> bool:
     return status == 'installed'
 
 
+class OnlyTheReleaseBuild(unittest.TestCase):
+    def test_only_the_release_build_without_a_development_server_is_installed_or_packaged(self):
+        for name, options in [('debug', ['-DCMAKE_BUILD_TYPE=Debug']),
+                              ('development', ['-DCMAKE_BUILD_TYPE=Debug',
+                                               '-DTESSMORA_DEVELOPMENT_SERVER=http://127.0.0.1:1420'])]:
+            with self.subTest(name), tempfile.TemporaryDirectory(prefix='tessmora-tree-') as tree:
+                run('cmake', '-S', str(ROOT / 'shell'), '-B', tree, *options, check=True)
+                for command in (['cmake', '--install', tree, '--prefix', f'{tree}/installed'],
+                                ['cpack', '-G', 'DEB', '--config', f'{tree}/CPackConfig.cmake', '-B', f'{tree}/package']):
+                    refused = run(*command, cwd=tree)
+                    self.assertNotEqual(refused.returncode, 0)
+                    said = ' '.join((refused.stdout + refused.stderr).split())  # CMake wraps its messages
+                    self.assertIn('only the release build without a development server is installed or packaged', said)
+                    self.assertEqual(list(Path(tree).glob('package/*.deb')), [])
+
+
 class PackageContents(unittest.TestCase):
     @classmethod
     def setUpClass(cls):

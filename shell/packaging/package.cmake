@@ -7,6 +7,11 @@ set(TESSMORA_PRODUCT_NAME "Tessmora")
 set(TESSMORA_LONG_DESCRIPTION
     "Tessmora converts and compresses JPEG, PNG and WebP images on your own machine: add up to 24 images, choose a format, a quality and a maximum size, compare each result with its original and save the results one by one or as a ZIP archive. No image leaves the device.")
 
+# Any other build has developer tools on or loads its page from a development server: it is never installed or
+# packaged. The check runs first among the install rules, which CPack runs too.
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Release" OR TESSMORA_DEVELOPMENT_SERVER)
+  install(CODE "message(FATAL_ERROR \"only the release build without a development server is installed or packaged\")")
+endif()
 install(TARGETS tessmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(packagingDir "${CMAKE_CURRENT_BINARY_DIR}/packaging")
