@@ -39,9 +39,9 @@ function webpIsWhole(reader: ByteReader): boolean {
 // segments ahead of the first scan are stepped over by their lengths, so the end of an embedded thumbnail there
 // counts for nothing.
 function jpegIsWhole(reader: ByteReader): boolean {
-  const scan = walkJpegSegments(reader, (marker, p) => (marker === JPEG_START_OF_SCAN ? p : undefined));
-  if (scan === undefined) return false;
   const { bytes } = reader;
+  // Without a start of scan no end-of-image marker can count.
+  const scan = walkJpegSegments(reader, (marker, p) => (marker === JPEG_START_OF_SCAN ? p : undefined)) ?? bytes.length;
   for (let d = bytes.lastIndexOf(JPEG_END_OF_IMAGE); d > scan; d = bytes.lastIndexOf(JPEG_END_OF_IMAGE, d - 1)) {
     if (bytes[d - 1] === 0xff) return true;
   }

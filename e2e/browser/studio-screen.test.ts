@@ -6,6 +6,7 @@ import type { Download, Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { imagemagick } from '../../pipeline/testing/real-encoders';
 import { photoPath } from '../../pipeline/webp/testing/photos';
+import { cutOffImages } from '../cut-off-images';
 import { DIST } from './harness/dist-server';
 import {
   chooseFiles,
@@ -178,6 +179,24 @@ describe('adding images', () => {
     await dropFiles(page, tiles.slice(0, 1));
     await page.getByText('The queue holds up to 24 images. 1 file was skipped.').waitFor();
     expect(await page.locator('.file-row').count()).toBe(24);
+  });
+});
+
+describe('cut-off files', () => {
+  it('are refused with the damaged text through the file input, in English and in German', async () => {
+    const cut = cutOffImages();
+    const paths = cut.map(({ name, bytes }) => {
+      const path = join(folder, name);
+      writeFileSync(path, bytes);
+      return path;
+    });
+    await chooseFiles(page, [...paths, FLOWER]);
+    await page.getByText('cut-photo.jpg · ').waitFor();
+    const lines = (text: string) => cut.map(({ name }) => `${name} · ${text}`).join('\n');
+    expect(await noticeText(page)).toBe(lines('This image is damaged or uses an unsupported encoding.'));
+    expect(await texts('.file-name')).toEqual(['FreshFlower.jpg']);
+    await page.getByLabel('Language').selectOption('de');
+    expect(await noticeText(page)).toBe(lines('Das Bild ist beschädigt oder verwendet eine nicht unterstützte Kodierung.'));
   });
 });
 
