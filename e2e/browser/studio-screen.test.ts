@@ -59,6 +59,12 @@ beforeEach(async () => {
   await studio.open();
 });
 
+// Small real PNG files, as many as asked for, to fill the queue.
+function tiles(count: number): FixtureFile[] {
+  const tile = imagemagick(['-size', '40x30', 'gradient:teal-gold'], 'PNG:tile.png');
+  return Array.from({ length: count }, (_, i) => ({ name: `tile-${i + 1}.png`, bytes: tile, type: 'image/png' }));
+}
+
 async function texts(selector: string): Promise<string[]> {
   return page.locator(selector).allInnerTexts();
 }
@@ -168,15 +174,14 @@ describe('adding images', () => {
   });
 
   it('holds 24 images: further files are skipped with the capacity notice, and the drop button is disabled', async () => {
-    const tile = imagemagick(['-size', '40x30', 'gradient:teal-gold'], 'PNG:tile.png');
-    const tiles: FixtureFile[] = Array.from({ length: 26 }, (_, i) => ({ name: `tile-${i + 1}.png`, bytes: tile, type: 'image/png' }));
-    await dropFiles(page, tiles);
+    const twentySix = tiles(26);
+    await dropFiles(page, twentySix);
     await page.getByText('The queue holds up to 24 images. 2 files were skipped.').waitFor();
     expect(await page.locator('.file-row').count()).toBe(24);
     expect(await page.locator('.count').innerText()).toBe('24 / 24');
     expect(await page.locator('.drop-button').isDisabled()).toBe(true);
     // The zone still takes a drop, which ends in the capacity notice.
-    await dropFiles(page, tiles.slice(0, 1));
+    await dropFiles(page, twentySix.slice(0, 1));
     await page.getByText('The queue holds up to 24 images. 1 file was skipped.').waitFor();
     expect(await page.locator('.file-row').count()).toBe(24);
   });
@@ -413,6 +418,14 @@ describe('focus after removing', () => {
     await page.getByRole('button', { name: 'Clear all' }).click();
     expect(await focused()).toBe('drop-button');
     expect(await page.locator('.workspace-empty').count()).toBe(1);
+  });
+
+  it('moves to the drop button after "Clear all" on a full queue, whose drop button was disabled', async () => {
+    await dropFiles(page, tiles(21));
+    await page.getByText('21 images added.').waitFor();
+    expect(await page.locator('.drop-button').isDisabled()).toBe(true);
+    await page.getByRole('button', { name: 'Clear all' }).click();
+    expect(await focused()).toBe('drop-button');
   });
 });
 
