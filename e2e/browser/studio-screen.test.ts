@@ -429,6 +429,49 @@ describe('focus after removing', () => {
   });
 });
 
+describe('what assistive technology is told', () => {
+  // Chromium's accessibility tree at the element `selector` matches: its description and properties, as screen
+  // readers get them.
+  async function accessibleNode(selector: string): Promise<{ description: string; properties: Record<string, string> }> {
+    const client = await page.context().newCDPSession(page);
+    try {
+      const { root } = await client.send('DOM.getDocument', { depth: 0 });
+      const { nodeId } = await client.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+      const { nodes } = await client.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+      const node = nodes[0];
+      return {
+        description: String(node?.description?.value ?? ''),
+        properties: Object.fromEntries((node?.properties ?? []).map(({ name, value }) => [name, String(value.value)])),
+      };
+    } finally {
+      await client.detach();
+    }
+  }
+
+  it('announces a notice politely and as a whole, from a live region that was there before it', async () => {
+    // A live region announces changes only once it exists: it must be there, empty, before the first notice.
+    await page.locator('.images-panel > :last-child').evaluate((element) => element.setAttribute('data-region', 'empty'));
+    expect(await page.locator('[data-region]').innerText()).toBe('');
+    expect((await accessibleNode('[data-region]')).properties).toMatchObject({ live: 'polite', atomic: 'true' });
+    await chooseFiles(page, [notes, FLOWER]);
+    await page.locator('.notice.error').waitFor();
+    expect(await page.locator('.notice').evaluate((notice) => notice.parentElement?.getAttribute('data-region'))).toBe('empty');
+    expect((await accessibleNode('[data-region]')).properties).toMatchObject({ live: 'polite', atomic: 'true' });
+  });
+
+  it.each([
+    ['', 'true', 'Enter a whole number from 1 to 8192.'],
+    ['0', 'true', 'Enter a whole number from 1 to 8192.'],
+    ['12.5', 'true', 'Enter a whole number from 1 to 8192.'],
+    ['8192', 'false', 'Aspect ratio stays the same. Smaller images keep their size.'],
+  ])('tells of the maximum edge "%s": invalid %s, described by its help text', async (text, invalid, help) => {
+    await page.locator('.resize-label').click();
+    await page.locator('#edge').fill(text);
+    await page.locator('#edge-help', { hasText: help }).waitFor();
+    expect(await accessibleNode('#edge')).toMatchObject({ description: help, properties: { invalid } });
+  });
+});
+
 describe('saving as downloads', () => {
   it('downloads one result and all results as a ZIP archive that real readers accept', async () => {
     await chooseFiles(page, [FLOWER, ARC]);
