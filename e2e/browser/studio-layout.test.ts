@@ -58,18 +58,19 @@ describe('the studio grid', () => {
 });
 
 describe('the short-window rule', () => {
-  // The preview area's shape shows where its minimum height of 184 does not decide it (at 791 wide it does).
-  it.each<[number, number, number | null, number, string]>([
-    [1000, 800, 2.8, 142, '17px'],
-    [1000, 900, 2.3, 150, '25px'],
-    [791, 820, null, 142, '17px'],
-    [791, 821, null, 120, '25px'],
-    [790, 800, 2.3, 112, '25px'],
-  ])('at %i × %i: preview area %s wide to high, hero art %i wide, hero padding %s above', async (width, height, ratio, art, padding) => {
+  // The preview area's width to height where its minimum height of 184 does not decide it (at 791 wide it does).
+  it.each<[number, number, string, number, string]>([
+    [1000, 800, 'ratio 2.8', 142, '17px'],
+    [1000, 900, 'ratio 2.3', 150, '25px'],
+    [791, 820, 'height 184', 142, '17px'],
+    [791, 821, 'height 184', 120, '25px'],
+    [790, 800, 'ratio 2.3', 112, '25px'],
+  ])('at %i × %i: preview area of %s, hero art %i wide, hero padding %s above', async (width, height, preview, art, padding) => {
     await studio.open({ width, height });
-    const preview = await box('.workspace-empty');
-    if (ratio === null) expect(preview.height).toBe(184);
-    else expect(preview.width / preview.height).toBeCloseTo(ratio, 1);
+    const area = await box('.workspace-empty');
+    const [measure, value] = preview.split(' ');
+    if (measure === 'ratio') expect(area.width / area.height).toBeCloseTo(Number(value), 1);
+    else expect(area.height).toBe(Number(value));
     expect((await box('.hero-art')).width).toBeCloseTo(art, 1);
     expect(await page.locator('.hero').evaluate((hero) => getComputedStyle(hero).paddingTop)).toBe(padding);
   });
