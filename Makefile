@@ -167,6 +167,7 @@ build/bench-large-photos/photos.txt: bench/make-large-photos.sh $(STAMPS)/stress
 
 bench: deps desktop-test-shell $(STAMPS)/stress-photos build/bench-large-photos/photos.txt
 	node scripts/run-ts.mjs bench/header-reader.ts
+	node scripts/run-ts.mjs bench/completeness.ts
 	node scripts/run-ts.mjs bench/zip-writer.ts
 	node scripts/run-ts.mjs bench/webp-encode.ts
 	node scripts/run-ts.mjs bench/batch.ts chromium

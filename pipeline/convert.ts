@@ -1,7 +1,9 @@
+import { checkImageComplete } from './completeness';
 import { decodeImage } from './decode';
 import { encodeCanvas } from './encode-canvas';
 import { fitWithin } from './fit';
 import { MEDIA_TYPES, type ImageFormat } from './formats';
+import { readImageHeader } from './header';
 import { ImageError } from './image-error';
 import type { ImportedImage } from './imported-image';
 import { outputFileName } from './output-name';
@@ -81,6 +83,7 @@ async function convertWith(webp: WebpFallback, item: ConversionSource, settings:
   const mediaType = MEDIA_TYPES[settings.format];
   // JPEG has no transparency: transparent pixels blend with white instead of turning black.
   const whiteMatte = settings.format === 'jpeg';
+  await checkStillWhole(item.file);
   const blob = await decodeImage(item.file, (image) =>
     renderImage(image.source, size, whiteMatte, async (canvas, context) => {
       // getImageData gives straight (not premultiplied) RGBA, row by row from the top. A failure to read the pixels
@@ -100,6 +103,18 @@ async function convertWith(webp: WebpFallback, item: ConversionSource, settings:
     }),
   );
   return { width: size.width, height: size.height, blob, name: outputFileName(item.file.name, settings.format) };
+}
+
+// The file is decoded anew, so it is checked anew before that: a file cut off since its import would decode into
+// an empty picture. A file that can no longer be read fails as its decoding would.
+async function checkStillWhole(file: Blob): Promise<void> {
+  let bytes: Uint8Array;
+  try {
+    bytes = new Uint8Array(await file.arrayBuffer());
+  } catch {
+    throw new ImageError('decode');
+  }
+  checkImageComplete(bytes, readImageHeader(bytes).format);
 }
 
 // The worker's encode is already under way; the canvas's outcome still comes first. Its WebP is the result, a canvas

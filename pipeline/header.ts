@@ -1,5 +1,7 @@
-import { ImageError } from './image-error';
+import { ByteReader } from './byte-reader';
 import type { ImageFormat } from './formats';
+import { ImageError } from './image-error';
+import { JPEG_END_OF_IMAGE, JPEG_START_OF_SCAN, walkJpegSegments, walkPngChunks } from './structure-walk';
 
 export interface ImageHeader {
   format: ImageFormat;
@@ -29,20 +31,14 @@ export function readImageHeader(bytes: Uint8Array): ImageHeader {
 }
 
 function readPng(reader: ByteReader): ImageHeader {
-  const n = reader.length;
   if (reader.u32be(8) !== 13 || !reader.tagAt(12, 'IHDR')) throw new ImageError('damaged');
-  let p = 8;
-  while (p + 12 <= n) {
-    // Lengths reach 2³² − 1; JavaScript numbers hold the sum exactly, so it cannot wrap.
-    const end = p + 12 + reader.u32be(p);
-    if (end > n) throw new ImageError('damaged');
+  const header = walkPngChunks<ImageHeader>(reader, (p) => {
     if (reader.tagAt(p + 4, 'acTL')) throw new ImageError('animated');
-    if (reader.tagAt(p + 4, 'IDAT')) {
-      return { format: 'png', width: reader.u32be(16), height: reader.u32be(20) };
-    }
-    p = end;
-  }
-  throw new ImageError('damaged');
+    if (reader.tagAt(p + 4, 'IDAT')) return { format: 'png', width: reader.u32be(16), height: reader.u32be(20) };
+    return undefined;
+  });
+  if (!header) throw new ImageError('damaged');
+  return header;
 }
 
 function readWebp(reader: ByteReader): ImageHeader {
@@ -77,70 +73,13 @@ function readWebp(reader: ByteReader): ImageHeader {
 const NOT_FRAME_HEADERS = new Set([0xc4, 0xc8, 0xcc]);
 
 function readJpeg(reader: ByteReader): ImageHeader {
-  const n = reader.length;
-  let p = 2;
-  while (p + 3 < n) {
-    if (reader.byte(p) !== 0xff) throw new ImageError('damaged');
-    p += 1;
-    while (p < n && reader.byte(p) === 0xff) p += 1; // fill bytes
-    if (p >= n) break;
-    const marker = reader.byte(p);
-    p += 1;
-    if (marker === 0xda || marker === 0xd9 || p + 2 > n) break;
-    const length = reader.u16be(p);
-    if (length < 2 || p + length > n) throw new ImageError('damaged');
-    if (marker >= 0xc0 && marker <= 0xcf && !NOT_FRAME_HEADERS.has(marker)) {
-      if (length < 8) throw new ImageError('damaged');
-      return { format: 'jpeg', height: reader.u16be(p + 3), width: reader.u16be(p + 5) };
-    }
-    p += length;
-  }
-  throw new ImageError('damaged');
-}
-
-// Every read is bounds-checked by the callers above; `byte` makes an out-of-range read visible as a fault
-// instead of a silent undefined.
-class ByteReader {
-  private readonly view: DataView;
-
-  constructor(private readonly bytes: Uint8Array) {
-    this.view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  }
-
-  get length(): number {
-    return this.bytes.length;
-  }
-
-  byte(offset: number): number {
-    return this.view.getUint8(offset);
-  }
-
-  u16be(offset: number): number {
-    return this.view.getUint16(offset, false);
-  }
-
-  u16le(offset: number): number {
-    return this.view.getUint16(offset, true);
-  }
-
-  u24le(offset: number): number {
-    return this.byte(offset) | (this.byte(offset + 1) << 8) | (this.byte(offset + 2) << 16);
-  }
-
-  u32be(offset: number): number {
-    return this.view.getUint32(offset, false);
-  }
-
-  u32le(offset: number): number {
-    return this.view.getUint32(offset, true);
-  }
-
-  // A tag that would reach past the data does not stand there.
-  tagAt(offset: number, tag: string): boolean {
-    if (offset + tag.length > this.bytes.length) return false;
-    for (let i = 0; i < tag.length; i += 1) {
-      if (this.bytes[offset + i] !== tag.charCodeAt(i)) return false;
-    }
-    return true;
-  }
+  const header = walkJpegSegments<ImageHeader>(reader, (marker, p) => {
+    // No frame header ahead of the image data or of the end.
+    if (marker === JPEG_START_OF_SCAN || marker === JPEG_END_OF_IMAGE) throw new ImageError('damaged');
+    if (marker < 0xc0 || marker > 0xcf || NOT_FRAME_HEADERS.has(marker)) return undefined;
+    if (reader.u16be(p) < 8) throw new ImageError('damaged');
+    return { format: 'jpeg', height: reader.u16be(p + 3), width: reader.u16be(p + 5) };
+  });
+  if (!header) throw new ImageError('damaged');
+  return header;
 }

@@ -1,3 +1,4 @@
+import { checkImageComplete } from './completeness';
 import { decodeImage } from './decode';
 import { encodeCanvas } from './encode-canvas';
 import { fitWithin } from './fit';
@@ -15,13 +16,14 @@ export interface ImportedImage {
   thumbnail: Blob;
 }
 
-// Checks run cheapest first: size before reading, header before decoding, declared dimensions before the
-// decoder sees the file.
+// Checks run cheapest first: size before reading, header before decoding, declared dimensions and a whole file
+// before the decoder sees it.
 export async function inspectImageFile(file: File): Promise<ImportedImage> {
   if (file.size > MAX_FILE_BYTES) throw new ImageError('fileTooLarge');
   const bytes = new Uint8Array(await file.arrayBuffer());
   const header = readImageHeader(bytes);
   checkImageDimensions(header.width, header.height);
+  checkImageComplete(bytes, header.format);
   const kept = withMediaType(file, MEDIA_TYPES[header.format]);
   return decodeImage(kept, async (image) => {
     const size = { width: image.width, height: image.height };

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { OutputSettings } from '../../pipeline/convert';
 import { imagemagick } from '../../pipeline/testing/real-encoders';
+import { cutOffImages } from '../cut-off-images';
 import { readPamHeader } from '../../pipeline/webp/testing/photos';
 import { dwebpToPam } from '../../pipeline/webp/testing/native';
 import type { ChromiumSession } from './harness/chromium';
@@ -177,6 +178,15 @@ describe('convertImage in Chromium', () => {
     expect(bytes[0]).toBeTruthy();
     expect(bytes[1]).toBe(bytes[0]);
   });
+
+  // Decoding it would give a partly empty picture and a fine-looking result.
+  it.each(cutOffImages().map((image) => [image.name, image] as const))(
+    'refuses to convert %s, cut off since its import, as damaged before any decode',
+    async (name, image) => {
+      const outcome = await convertFile(name, image.bytes, image.type, [640, 400], { format: 'webp', quality: 82, maxEdge: null });
+      expect(outcome).toMatchObject({ ok: false, error: 'ImageError:damaged', observed: { canvasRequests: [], events: [], workersStarted: 0 } });
+    },
+  );
 
   it('keeps PNG output when the canvas can make nothing but PNG', async () => {
     const outcome = await convertFile('half.png', HALF_TRANSPARENT(), 'image/png', [200, 100], { format: 'png', quality: 50, maxEdge: null }, 'alwaysPng');

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { crc32 } from 'node:zlib';
 import { imagemagick } from '../../pipeline/testing/real-encoders';
+import { cutOffImages } from '../cut-off-images';
 import type { ChromiumSession } from './harness/chromium';
 import { callPage, openHarness, serveFixture } from './harness/page';
 import type { FileDescription, InjectedFault, InspectOutcome } from './imported-image.page';
@@ -139,6 +140,14 @@ describe('inspectImageFile in Chromium', () => {
     const outcome = await inspect(await describe());
     expect(outcome).toMatchObject({ ok: false, error, released: releasedFacts });
   });
+
+  it.each(cutOffImages().map((image) => [image.name, image] as const))(
+    'refuses %s, cut off in its image data, as damaged before any decode',
+    async (name, image) => {
+      const outcome = await inspect({ url: await fixture(name, image.bytes), name, type: image.type });
+      expect(outcome).toMatchObject({ ok: false, error: 'ImageError:damaged', released: { byteReads: 1, decodersMade: 0 } });
+    },
+  );
 
   it.each<[InjectedFault, string]>([
     ['noContext', 'ImageError:canvas'],

@@ -1,5 +1,5 @@
 import { execFile } from 'node:child_process';
-import { cp, mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { cp, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, relative, sep } from 'node:path';
 import { promisify } from 'node:util';
@@ -108,10 +108,10 @@ describe('the offline web app in Chromium', () => {
   let server: PublishedFolder | undefined;
   const folders: string[] = [];
 
-  async function publish(apps: Record<string, string>): Promise<PublishedFolder & { site: string }> {
+  async function publish(apps: Record<string, string>, headers?: Record<string, string>): Promise<PublishedFolder & { site: string }> {
     const site = await makeSite(apps);
     folders.push(site);
-    server = await publishFolder(site);
+    server = await publishFolder(site, headers);
     return { ...server, site };
   }
 
@@ -250,6 +250,51 @@ describe('the offline web app in Chromium', () => {
     const after = await cacheContents(page);
     expect(Object.keys(after).toSorted()).toEqual([newCache, twoCache].toSorted());
     expect(after[newCache ?? '']).toContain(`${one}notes.txt`);
+  });
+
+  it('installs what the server has now, past copies that the browser keeps for a year', async () => {
+    session = await launchChromium();
+    const { page } = session;
+    const published = await publish({ app: DIST }, { 'Cache-Control': 'public, max-age=31536000' });
+    const scope = `${published.origin}/app/`;
+    await install(page, scope);
+    const [firstCache = ''] = Object.keys(await cacheContents(page));
+    const firstTag = firstCache.slice(firstCache.lastIndexOf(':') + 1);
+
+    // A new build on the server: one listed file changed under the same address, and a new tag in the script.
+    const manifestPath = join(published.site, 'app', 'manifest.webmanifest');
+    const changed = (await readFile(manifestPath, 'utf8')).replace('"name": "Tessmora"', '"name": "Tessmora, rebuilt"');
+    expect(changed).toContain('rebuilt');
+    await writeFile(manifestPath, changed);
+    const scriptPath = join(published.site, 'app', 'sw.js');
+    const newTag = firstTag === '0123456789abcdef' ? 'fedcba9876543210' : '0123456789abcdef';
+    await writeFile(scriptPath, (await readFile(scriptPath, 'utf8')).replaceAll(firstTag, newTag));
+
+    expect(await page.evaluate(UPDATE)).toBe('waiting');
+    const cachedManifest = `(async () => {
+      const cache = await caches.open(${JSON.stringify(`norva:${scope}:${newTag}`)});
+      return (await cache.match(${JSON.stringify(`${scope}manifest.webmanifest`)})).text();
+    })()`;
+    expect(await page.evaluate(cachedManifest)).toBe(changed);
+  });
+
+  it('on activation deletes the earlier builds of its own scope only, not those of a scope inside it', async () => {
+    session = await launchChromium();
+    const { page } = session;
+    const published = await publish({ apps: DIST, 'apps/tessmora': DIST });
+    const outer = `${published.origin}/apps/`;
+    const inner = `${published.origin}/apps/tessmora/`;
+    await install(page, inner);
+    const [innerCache] = Object.keys(await cacheContents(page));
+    const earlier = (scope: string) => `norva:${scope}:0000000000000000`;
+    // Caches an earlier build left at each scope, and one of another program.
+    await page.evaluate(`Promise.all(${JSON.stringify([earlier(outer), earlier(inner), 'photos'])}.map((name) => caches.open(name)))`);
+
+    await install(page, outer);
+    await page.evaluate(activated(outer));
+    const outerCache = Object.keys(await cacheContents(page)).find((name) => name.startsWith(`norva:${outer}:`) && name !== earlier(outer));
+    expect(outerCache).toBeDefined();
+    expect(Object.keys(await cacheContents(page)).toSorted()).toEqual([outerCache, innerCache, earlier(inner), 'photos'].toSorted());
   });
 
   it('warns on the console once when the offline cache script cannot be registered', async () => {

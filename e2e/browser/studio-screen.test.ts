@@ -6,6 +6,7 @@ import type { Download, Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { imagemagick } from '../../pipeline/testing/real-encoders';
 import { photoPath } from '../../pipeline/webp/testing/photos';
+import { cutOffImages } from '../cut-off-images';
 import { DIST } from './harness/dist-server';
 import {
   chooseFiles,
@@ -57,6 +58,12 @@ afterAll(async () => {
 beforeEach(async () => {
   await studio.open();
 });
+
+// Small real PNG files, as many as asked for, to fill the queue.
+function tiles(count: number): FixtureFile[] {
+  const tile = imagemagick(['-size', '40x30', 'gradient:teal-gold'], 'PNG:tile.png');
+  return Array.from({ length: count }, (_, i) => ({ name: `tile-${i + 1}.png`, bytes: tile, type: 'image/png' }));
+}
 
 async function texts(selector: string): Promise<string[]> {
   return page.locator(selector).allInnerTexts();
@@ -167,17 +174,34 @@ describe('adding images', () => {
   });
 
   it('holds 24 images: further files are skipped with the capacity notice, and the drop button is disabled', async () => {
-    const tile = imagemagick(['-size', '40x30', 'gradient:teal-gold'], 'PNG:tile.png');
-    const tiles: FixtureFile[] = Array.from({ length: 26 }, (_, i) => ({ name: `tile-${i + 1}.png`, bytes: tile, type: 'image/png' }));
-    await dropFiles(page, tiles);
+    const twentySix = tiles(26);
+    await dropFiles(page, twentySix);
     await page.getByText('The queue holds up to 24 images. 2 files were skipped.').waitFor();
     expect(await page.locator('.file-row').count()).toBe(24);
     expect(await page.locator('.count').innerText()).toBe('24 / 24');
     expect(await page.locator('.drop-button').isDisabled()).toBe(true);
     // The zone still takes a drop, which ends in the capacity notice.
-    await dropFiles(page, tiles.slice(0, 1));
+    await dropFiles(page, twentySix.slice(0, 1));
     await page.getByText('The queue holds up to 24 images. 1 file was skipped.').waitFor();
     expect(await page.locator('.file-row').count()).toBe(24);
+  });
+});
+
+describe('cut-off files', () => {
+  it('are refused with the damaged text through the file input, in English and in German', async () => {
+    const cut = cutOffImages();
+    const paths = cut.map(({ name, bytes }) => {
+      const path = join(folder, name);
+      writeFileSync(path, bytes);
+      return path;
+    });
+    await chooseFiles(page, [...paths, FLOWER]);
+    await page.getByText('cut-photo.jpg · ').waitFor();
+    const lines = (text: string) => cut.map(({ name }) => `${name} · ${text}`).join('\n');
+    expect(await noticeText(page)).toBe(lines('This image is damaged or uses an unsupported encoding.'));
+    expect(await texts('.file-name')).toEqual(['FreshFlower.jpg']);
+    await page.getByLabel('Language').selectOption('de');
+    expect(await noticeText(page)).toBe(lines('Das Bild ist beschädigt oder verwendet eine nicht unterstützte Kodierung.'));
   });
 });
 
@@ -394,6 +418,57 @@ describe('focus after removing', () => {
     await page.getByRole('button', { name: 'Clear all' }).click();
     expect(await focused()).toBe('drop-button');
     expect(await page.locator('.workspace-empty').count()).toBe(1);
+  });
+
+  it('moves to the drop button after "Clear all" on a full queue, whose drop button was disabled', async () => {
+    await dropFiles(page, tiles(21));
+    await page.getByText('21 images added.').waitFor();
+    expect(await page.locator('.drop-button').isDisabled()).toBe(true);
+    await page.getByRole('button', { name: 'Clear all' }).click();
+    expect(await focused()).toBe('drop-button');
+  });
+});
+
+describe('what assistive technology is told', () => {
+  // Chromium's accessibility tree at the element `selector` matches: its description and properties, as screen
+  // readers get them.
+  async function accessibleNode(selector: string): Promise<{ description: string; properties: Record<string, string> }> {
+    const client = await page.context().newCDPSession(page);
+    try {
+      const { root } = await client.send('DOM.getDocument', { depth: 0 });
+      const { nodeId } = await client.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+      const { nodes } = await client.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+      const node = nodes[0];
+      return {
+        description: String(node?.description?.value ?? ''),
+        properties: Object.fromEntries((node?.properties ?? []).map(({ name, value }) => [name, String(value.value)])),
+      };
+    } finally {
+      await client.detach();
+    }
+  }
+
+  it('announces a notice politely and as a whole, from a live region that was there before it', async () => {
+    // A live region announces changes only once it exists: it must be there, empty, before the first notice.
+    await page.locator('.images-panel > :last-child').evaluate((element) => element.setAttribute('data-region', 'empty'));
+    expect(await page.locator('[data-region]').innerText()).toBe('');
+    expect((await accessibleNode('[data-region]')).properties).toMatchObject({ live: 'polite', atomic: 'true' });
+    await chooseFiles(page, [notes, FLOWER]);
+    await page.locator('.notice.error').waitFor();
+    expect(await page.locator('.notice').evaluate((notice) => notice.parentElement?.getAttribute('data-region'))).toBe('empty');
+    expect((await accessibleNode('[data-region]')).properties).toMatchObject({ live: 'polite', atomic: 'true' });
+  });
+
+  it.each([
+    ['', 'true', 'Enter a whole number from 1 to 8192.'],
+    ['0', 'true', 'Enter a whole number from 1 to 8192.'],
+    ['12.5', 'true', 'Enter a whole number from 1 to 8192.'],
+    ['8192', 'false', 'Aspect ratio stays the same. Smaller images keep their size.'],
+  ])('tells of the maximum edge "%s": invalid %s, described by its help text', async (text, invalid, help) => {
+    await page.locator('.resize-label').click();
+    await page.locator('#edge').fill(text);
+    await page.locator('#edge-help', { hasText: help }).waitFor();
+    expect(await accessibleNode('#edge')).toMatchObject({ description: help, properties: { invalid } });
   });
 });
 

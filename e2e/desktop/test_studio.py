@@ -17,6 +17,8 @@ from services_page import SavingTestCase
 PHOTOS = ROOT / 'build' / 'test-photos' / 'root' / 'usr' / 'share' / 'backgrounds' / 'mate' / 'nature'
 FLOWER = PHOTOS / 'FreshFlower.jpg'  # 1600 × 1203
 MEADOW = PHOTOS / 'GreenMeadow.jpg'  # 1280 × 1024
+AQUA = PHOTOS / 'Aqua.jpg'  # 2560 × 1600
+ARC = PHOTOS.parent / 'abstract' / 'Arc-Colors-Transparent-Wallpaper.png'  # image data in chunks of 8 KiB
 IMAGEMAGICK = '/usr/bin/convert'
 
 NOTICE = "return document.querySelector('[aria-live=polite]').innerText.trim();"
@@ -95,6 +97,27 @@ class StudioInTheShell(SavingTestCase):
         self.assertEqual(sorted(self.folder.iterdir()), [saved, notes])
         subprocess.run(['webpinfo', '-quiet', str(saved)], check=True, timeout=60)
         self.assertEqual(identify(saved), 'WEBP 1600 1203')
+
+    def test_cut_off_files_through_the_file_input_are_refused_as_damaged(self):
+        # Cut part-way through their image data, as an interrupted copy leaves them: each header is whole, and the
+        # web view would decode each into a partly empty picture. With transparency cwebp writes the extended
+        # format, whose first chunk stays whole.
+        webp = self.folder / 'wallpaper.webp'
+        subprocess.run(['cwebp', '-quiet', '-q', '80', str(ARC), '-o', str(webp)], check=True, timeout=120)
+        cut = {
+            'cut-photo.jpg': AQUA.read_bytes()[:30_000],
+            'cut-wallpaper.png': ARC.read_bytes()[:100_000],
+            'cut-wallpaper.webp': webp.read_bytes()[:webp.stat().st_size // 2],
+        }
+        for name, data in cut.items():
+            (self.folder / name).write_bytes(data)
+        picker = self.session.find('.drop-zone input[type=file]')
+        self.session.send_keys(picker, '\n'.join([*(str(self.folder / name) for name in cut), str(FLOWER)]))
+        # WebKit's innerText runs the notice's lines together; its text content keeps their line feeds.
+        lines = [f'{name} · This image is damaged or uses an unsupported encoding.' for name in cut]
+        shown = "return document.querySelector('.notice.error p')?.textContent"
+        wait_until(lambda: self.session.execute(shown) == '\n'.join(lines), 'the damaged lines', timeout=120)
+        self.assertEqual(self.texts('.file-name'), ['FreshFlower.jpg'])
 
     def test_drop_from_another_application_then_jpeg_saved_as_a_zip_archive(self):
         target = self.session.execute("""

@@ -47,3 +47,17 @@ export function img2webp(frames: Uint8Array[]): Uint8Array {
   const frameArgs = frames.flatMap((_, i) => ['-d', '100', `{frame${i}.png}`]);
   return runEncoder('img2webp', ['-loop', '0', ...frameArgs, '-o', '{anim.webp}'], 'anim.webp', inputs);
 }
+
+// ExifTool, writing into a copy of `jpeg`: `args` are its tag assignments, where `{thumbnail.jpg}` names the
+// thumbnail handed in.
+export function exiftool(jpeg: Uint8Array, args: string[], inputs: Record<string, Uint8Array> = {}): Uint8Array {
+  return runEncoder('exiftool', ['-q', '-overwrite_original', ...args, '{in.jpg}'], 'in.jpg', { ...inputs, 'in.jpg': jpeg });
+}
+
+// webpmux, setting a metadata chunk (`icc`, `exif` or `xmp`) of `webp` to `data`.
+export function webpmuxSet(webp: Uint8Array, chunk: 'icc' | 'exif' | 'xmp', data: Uint8Array): Uint8Array {
+  return runEncoder('webpmux', ['-set', chunk, '{chunk.bin}', '{in.webp}', '-o', '{out.webp}'], 'out.webp', {
+    'in.webp': webp,
+    'chunk.bin': data,
+  });
+}

@@ -21,6 +21,8 @@ export function StudioScreen({ controller }: { readonly controller: StudioContro
     if (controller.state !== rendered.current) rerender();
     return unsubscribe;
   }, [controller]);
+  // After every drawing, once the elements show the state just drawn.
+  useLayoutEffect(() => controller.screenDrawn());
   useEffect(() => {
     controller.start();
     return () => controller.stop();

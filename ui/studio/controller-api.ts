@@ -38,7 +38,11 @@ export interface StudioController {
   selectItem(id: number): void;
   // `pressedButton` is the row's remove button; focus moves to the next row, the previous row or the drop button.
   removeItem(id: number, pressedButton: HTMLElement): void;
+  // Focus moves to the drop button.
   clearQueue(): void;
+  // Called by the screen each time it has drawn the state: the focus move that the last removal or clearing asked
+  // for happens then.
+  screenDrawn(): void;
   convertAll(): Promise<void>;
   saveResult(result: ConversionResult): Promise<void>;
   saveAll(): Promise<void>;

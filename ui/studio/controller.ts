@@ -40,6 +40,7 @@ export class Studio implements StudioController {
   #dragDepth = 0;
   #filePicker: HTMLInputElement | null = null;
   #dropButton: HTMLElement | null = null;
+  #focusTarget: HTMLElement | null = null;
   #removeGuard: (() => void) | undefined;
 
   constructor(deps: StudioDependencies, language: Language) {
@@ -166,14 +167,21 @@ export class Studio implements StudioController {
     // button.
     const row = pressedButton.closest('.file-row');
     const neighbour = row?.nextElementSibling ?? row?.previousElementSibling;
-    const target = neighbour?.querySelector<HTMLElement>('button') ?? this.#dropButton;
+    this.#focusTarget = neighbour?.querySelector<HTMLElement>('button') ?? this.#dropButton;
     this.#update({ items: this.#state.items.filter((item) => item.id !== id) });
-    target?.focus();
   }
 
   clearQueue(): void {
+    this.#focusTarget = this.#dropButton;
     this.#update({ items: [], selectedId: null, notice: null });
-    this.#dropButton?.focus();
+  }
+
+  // Focus moves wait for the screen: an element takes focus only once it shows the new state (after "Clear all"
+  // on a full queue, the drop button is disabled until the screen has drawn the empty queue).
+  screenDrawn(): void {
+    const target = this.#focusTarget;
+    this.#focusTarget = null;
+    target?.focus();
   }
 
   convertAll(): Promise<void> {

@@ -221,8 +221,12 @@ describe('removing and clearing', () => {
     const { focused, removeButton } = rows(ids);
     studio.setDropButton({ focus: () => focused.push('drop button') } as unknown as HTMLElement);
     studio.removeItem(removed, removeButton(removed));
-    expect(focused).toEqual([target]);
     expect(studio.state.items.map((item) => item.id)).toEqual(ids.filter((id) => id !== removed));
+    // Focus waits until the screen has drawn the shorter queue, and moves once.
+    expect(focused).toEqual([]);
+    studio.screenDrawn();
+    studio.screenDrawn();
+    expect(focused).toEqual([target]);
   });
 
   it('keeps the notice and the selection when an item is removed; the selection falls back to the first', async () => {
@@ -240,8 +244,12 @@ describe('removing and clearing', () => {
     studio.setDropButton({ focus: () => focused++ } as unknown as HTMLElement);
     await importSized(studio, 3);
     studio.selectItem(3);
+    studio.screenDrawn();
     studio.clearQueue();
-    expect([studio.state.items, studio.state.selectedId, studio.derived.shownNotice, focused]).toEqual([[], null, null, 1]);
+    expect([studio.state.items, studio.state.selectedId, studio.derived.shownNotice, focused]).toEqual([[], null, null, 0]);
+    studio.screenDrawn();
+    studio.screenDrawn();
+    expect(focused).toBe(1);
     await importSized(studio, 1);
     expect(studio.state.items[0]?.id).toBe(4);
   });
@@ -255,6 +263,7 @@ describe('before the screen has registered its elements', () => {
     await studio.filesChosen();
     studio.removeItem(1, { closest: () => null } as unknown as HTMLElement);
     studio.clearQueue();
+    studio.screenDrawn();
     studio.stop();
     expect(studio.state.items).toEqual([]);
   });
