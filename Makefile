@@ -3,7 +3,7 @@ SHELL := /bin/bash
 STAMPS := build/stamps
 NPX := npx --no-install
 
-FRONTEND_SOURCES := $(shell find pipeline export ui web -type f -not -name '*.test.*' 2>/dev/null) \
+FRONTEND_SOURCES := $(shell find shell-bridge pipeline export ui web -type f -not -name '*.test.*' 2>/dev/null) \
 	vite.config.ts tsconfig.json package-lock.json
 
 .PHONY: deps run serve dev package test test-typecheck test-unit test-browser test-webp test-package bench clean \
@@ -39,12 +39,18 @@ build/webp/webp_enc_simd.js build/webp/webp_enc_simd.wasm &: $(STAMPS)/libwebp-s
 # The worker bundles the module files as assets, and the tests load them from build/webp.
 dist/index.html test-browser test-webp bench: $(WEBP_MODULE)
 
+# The scripts the shell places into its pages at document start, built from shell-bridge/ as classic scripts; the
+# shell embeds them as it embeds dist/.
+PAGE_SCRIPTS := build/page-scripts/start-script.js build/page-scripts/drag-events.js
+$(PAGE_SCRIPTS) &: $(shell find shell-bridge -type f -not -name '*.test.*') scripts/build-page-scripts.ts $(STAMPS)/npm
+	node scripts/run-ts.mjs scripts/build-page-scripts.ts build/page-scripts
+
 build/shell/CMakeCache.txt: | $(STAMPS)/debian
 	cmake -S shell -B build/shell -DCMAKE_BUILD_TYPE=Release
 
 # build/tessmora and build/tessmora-webdriver. They embed dist/, so they follow every front-end build; CMake
 # itself notices which files changed and does nothing when none did.
-desktop-shell: build/shell/CMakeCache.txt dist/index.html
+desktop-shell: build/shell/CMakeCache.txt dist/index.html $(PAGE_SCRIPTS)
 	cmake --build build/shell -j2
 
 # Test only: a front end (e2e/desktop/pages) that runs the real pipeline inside the shell, and
@@ -79,7 +85,7 @@ build/dev/CMakeCache.txt: | $(STAMPS)/debian
 	cmake -S shell -B build/dev -DCMAKE_BUILD_TYPE=Debug -DTESSMORA_OUTPUT_DIR=$(CURDIR)/build/dev \
 		-DTESSMORA_DEVELOPMENT_SERVER=http://127.0.0.1:$(DEV_SERVER_PORT)
 
-dev: deps dist/index.html build/dev/CMakeCache.txt
+dev: deps dist/index.html $(PAGE_SCRIPTS) build/dev/CMakeCache.txt
 	cmake --build build/dev -j2 --target tessmora
 	bash scripts/run-dev.sh $(DEV_SERVER_PORT) build/dev/tessmora
 
@@ -130,10 +136,10 @@ stress: deps desktop-test-shell $(WEBP_MODULE) $(STAMPS)/stress-photos
 # The shell's libFuzzer targets (shell/fuzz, built with clang into build/fuzz): a few seconds each in `make test`,
 # FUZZ_SECONDS each with `make fuzz`.
 FUZZ_SECONDS ?= 300
-test-fuzz: dist/index.html | $(STAMPS)/debian
+test-fuzz: dist/index.html $(PAGE_SCRIPTS) | $(STAMPS)/debian
 	bash scripts/run-fuzzers.sh 5
 
-fuzz: dist/index.html | $(STAMPS)/debian
+fuzz: dist/index.html $(PAGE_SCRIPTS) | $(STAMPS)/debian
 	bash scripts/run-fuzzers.sh $(FUZZ_SECONDS)
 
 # The shell built with AddressSanitizer and UndefinedBehaviorSanitizer into build/asan: its GoogleTests, then the
@@ -142,7 +148,7 @@ fuzz: dist/index.html | $(STAMPS)/debian
 # JavaScriptCore, built without type information, calls the C++ library's shared_ptr code, which the executable's
 # instrumented copy can stand in for; its check then fails on JavaScriptCore's own objects and ends the shell.
 ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g
-asan-shell: dist/index.html build/desktop-test-pages/index.html | $(STAMPS)/debian
+asan-shell: dist/index.html $(PAGE_SCRIPTS) build/desktop-test-pages/index.html | $(STAMPS)/debian
 	test -f build/asan/CMakeCache.txt || cmake -S shell -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_CXX_FLAGS="$(ASAN_FLAGS)" -DTESSMORA_OUTPUT_DIR=$(CURDIR)/build/asan/bin
 	cmake --build build/asan -j2

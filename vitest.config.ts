@@ -4,7 +4,7 @@ import { defineConfig, type TestProjectInlineConfiguration } from 'vitest/config
 // The logic tests: plain Node, beside the code. Mutation testing (stryker.vitest.config.ts) runs these alone.
 export const unitTests: TestProjectInlineConfiguration['test'] = {
   name: 'unit',
-  include: ['{pipeline,export,ui,web}/**/*.test.{ts,tsx}'],
+  include: ['{shell-bridge,pipeline,export,ui,web}/**/*.test.{ts,tsx}'],
   exclude: ['pipeline/webp/**'],
   environment: 'node',
 };

@@ -1,4 +1,5 @@
-import { isDesktopShell, loadDesktopServices } from './desktop-services';
+import { isDesktopShell } from '../shell-bridge/page-bridge';
+import { loadDesktopServices } from './desktop-services';
 import { sanitizeFileName } from './file-name';
 
 // How long a download's object URL stays valid: the browser may read it after the click has returned.

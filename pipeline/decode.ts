@@ -1,4 +1,4 @@
-import { isDesktopShell } from '../export/desktop-services';
+import { isDesktopShell } from '../shell-bridge/page-bridge';
 import { ImageError } from './image-error';
 import { checkImageDimensions } from './limits';
 

@@ -1,3 +1,4 @@
+import { readableFile } from '../shell-bridge/page-bridge';
 import { checkImageComplete } from './completeness';
 import { decodeImage } from './decode';
 import { encodeCanvas } from './encode-canvas';
@@ -20,11 +21,13 @@ export interface ImportedImage {
 // before the decoder sees it.
 export async function inspectImageFile(file: File): Promise<ImportedImage> {
   if (file.size > MAX_FILE_BYTES) throw new ImageError('fileTooLarge');
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  // In the desktop shell a dropped file's bytes arrive only now, as a browser reads a dropped file only now.
+  const delivered = await readableFile(file);
+  const bytes = new Uint8Array(await delivered.arrayBuffer());
   const header = readImageHeader(bytes);
   checkImageDimensions(header.width, header.height);
   checkImageComplete(bytes, header.format);
-  const kept = withMediaType(file, MEDIA_TYPES[header.format]);
+  const kept = withMediaType(delivered, MEDIA_TYPES[header.format]);
   return decodeImage(kept, async (image) => {
     const size = { width: image.width, height: image.height };
     const thumbnail = await renderImage(image.source, fitWithin(size, THUMBNAIL_EDGE), false, (canvas) =>

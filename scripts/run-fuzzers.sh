@@ -6,7 +6,7 @@ set -euo pipefail
 seconds=${1:?usage: run-fuzzers.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(app_scheme_fuzz percent_decoding_fuzz write_path_fuzz command_arguments_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(app_scheme_fuzz percent_decoding_fuzz write_path_fuzz command_arguments_fuzz drop_registry_fuzz)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 tree=$root/build/fuzz

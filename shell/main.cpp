@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "assets/embedded_asset_set.h"
-#include "assets/page_start_script.h"
+#include "assets/page_scripts.h"
 #include "assets/serve.h"
 #include "context_thread.h"
 #include "platform/window_system.h"
@@ -39,9 +39,11 @@ int main(int argc, char** argv) {
 
     const ShellConfig* config = nullptr;
     const assets::EmbeddedAssetSet* assetSet = nullptr;
+    const assets::EmbeddedAssetSet* pageScripts = nullptr;
     const auto context = runOnThreadWithStack(contextStackSize, [&] {
         config = &shellConfig();
         assetSet = &assets::embeddedAssetSet();
+        pageScripts = &assets::pageScriptSet();
     });
     if (!context) {
         if (context.error() == ThreadFailure::notCreated) return fail("unable to create thread with 8MiB stack");
@@ -61,10 +63,14 @@ int main(int argc, char** argv) {
     const EngineAccess engineAccess = config->developerTools ? EngineAccess::developer
                                       : automation           ? EngineAccess::automation
                                                              : EngineAccess::closed;
+    auto startScript = assets::startScript(*pageScripts, label, label, *launchKey);
+    if (!startScript) return fail("Tessmora could not start: " + startScript.error());
+    auto dragEventScript = assets::dragEventScript(*pageScripts);
+    if (!dragEventScript) return fail("Tessmora could not start: " + dragEventScript.error());
     auto windowSystem = platform::createWindowSystem({
         .config = *config,
         .serveAppScheme = std::move(serve),
-        .pageStartScript = assets::pageStartScript(label, label, *launchKey),
+        .pageScripts = {std::move(*startScript), std::move(*dragEventScript)},
         .nativeServices = std::make_shared<services::NativeServices>(*launchKey, config->pageOrigin()),
         .allowAutomation = automation,
         .engineAccess = engineAccess,

@@ -1,24 +1,23 @@
 """Files dragged from another application onto the shell's page: a small GTK drag source offers real files as a
 text/uri-list, xdotool drags them under Xvfb, and listeners installed through WebDriver record what the page gets."""
 
-import ctypes
 import hashlib
 import os
 import shutil
-import struct
 import subprocess
 import tempfile
 import unittest
 from pathlib import Path
 
 from drag_source import SOURCE_PLACE, DragHand, DragSource
+from file_watch import OpenWatch
 from harness import APP_ORIGIN, DesktopTestCase, wait_until
 
 SIZE_LIMIT = 33_554_432
 
-# Records every drag event that reaches the window, with SHA-256 and lengths of the dropped files' bytes, except
-# for files above the size limit, which the page never reads (as the studio refuses them by size). Also records
-# every address the page fetches, which is how the dropped files' bytes come in.
+# Records every drag event that reaches the window. On drop it keeps the dropped files in window.droppedFiles and,
+# unless told to wait, reads each through the drop helper as the studio does (but for files above the size limit,
+# which the studio refuses by size): SHA-256 and length of its bytes, or the reason it could not be read.
 RECORD = """
 window.stopRecording?.abort();
 const recording = new AbortController();
@@ -35,19 +34,20 @@ const overlay = (id, css) => {
 overlay('test-backdrop', 'inset:0;z-index:2147483646;');
 const zone = overlay('test-drop-zone', 'left:200px;top:150px;width:300px;height:200px;z-index:2147483647;');
 window.recorded = [];
-window.fetched = [];
-window.pageFetch ??= window.fetch;
-window.fetchedHeaders = [];
-window.fetch = async (address, options) => {
-  window.fetched.push(String(address));
-  const response = await window.pageFetch(address, options);
-  const header = (name) => response.headers.get(name);
-  window.fetchedHeaders.push({ policy: header('content-security-policy'), sniffing: header('x-content-type-options'),
-                               disposition: header('content-disposition') });
-  return response;
-};
+window.droppedFiles = [];
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, '0')).join('');
-const acceptOnlyOnZone = arguments[0];
+window.readDropped = (files) => Promise.all(files.map(async (file) => {
+  const described = { name: file.name, size: file.size, type: file.type, lastModified: file.lastModified,
+                      isFile: file instanceof File };
+  if (file.size > %d) return described;
+  try {
+    const bytes = await (await window.__TESSMORA_DROP__.read(file)).arrayBuffer();
+    return { ...described, read: bytes.byteLength, sha256: hex(await crypto.subtle.digest('SHA-256', bytes)) };
+  } catch {
+    return { ...described, unreadable: true };
+  }
+}));
+const [acceptOnlyOnZone, readAtDrop] = arguments;
 for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
   window.addEventListener(type, (event) => {
     const data = event.dataTransfer;
@@ -58,48 +58,14 @@ for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
     };
     window.recorded.push(entry);
     if (type !== 'drop') return;
-    const files = Array.from(data.files);
-    Promise.all(files.map(async (file) => {
-      const described = { name: file.name, size: file.size, type: file.type, lastModified: file.lastModified,
-                          isFile: file instanceof File };
-      if (file.size > %d) return described;
-      const bytes = await file.arrayBuffer();
-      return { ...described, read: bytes.byteLength, sha256: hex(await crypto.subtle.digest('SHA-256', bytes)) };
-    })).then((read) => { entry.files = read; }, (error) => { entry.files = String(error); });
+    window.droppedFiles = Array.from(data.files);
+    if (!readAtDrop) return;
+    window.readDropped(window.droppedFiles).then((read) => { entry.files = read; },
+                                                  (error) => { entry.files = String(error); });
   }, { capture: true, signal: recording.signal });
 }
 return true;
 """ % SIZE_LIMIT
-
-
-class OpenWatch:
-    """Tells whether anyone opened or read a file since the watch began or was last asked (inotify)."""
-
-    IN_ACCESS, IN_OPEN, IN_NONBLOCK = 0x1, 0x20, 0o4000
-
-    def __init__(self, path: Path):
-        libc = ctypes.CDLL(None, use_errno=True)
-        self.descriptor = libc.inotify_init1(self.IN_NONBLOCK)
-        watched = self.descriptor >= 0 and libc.inotify_add_watch(self.descriptor, bytes(path),
-                                                                  self.IN_ACCESS | self.IN_OPEN) >= 0
-        if not watched:
-            raise OSError(ctypes.get_errno(), f'cannot watch {path}')
-
-    def touched(self) -> bool:
-        try:
-            events = os.read(self.descriptor, 65536)
-        except BlockingIOError:
-            return False
-        offset, touched = 0, False
-        while offset < len(events):
-            _, mask, _, name_length = struct.unpack_from('iIII', events, offset)
-            touched = touched or bool(mask & (self.IN_ACCESS | self.IN_OPEN))
-            offset += 16 + name_length
-        return touched
-
-    def close(self):
-        os.close(self.descriptor)
-
 
 def sha256(path: Path) -> str:
     return hashlib.sha256(path.read_bytes()).hexdigest()
@@ -127,8 +93,8 @@ class FileDrop(DesktopTestCase):
     def tearDown(self):
         self.environment.xdotool('mouseup', '1')
 
-    def record(self, accept_only_on_zone: bool = False):
-        self.session.execute(RECORD, accept_only_on_zone)
+    def record(self, accept_only_on_zone: bool = False, read_at_drop: bool = True):
+        self.session.execute(RECORD, accept_only_on_zone, read_at_drop)
 
     def recorded(self, kind: str | None = None):
         events = self.session.execute('return window.recorded')
@@ -184,7 +150,7 @@ class FileDrop(DesktopTestCase):
              'lastModified': self.large.stat().st_mtime_ns // 1_000_000, 'isFile': True},
         ])
 
-    def test_a_dropped_file_can_be_fetched_only_once(self):
+    def test_a_dropped_file_can_be_read_only_once(self):
         self.record()
         with DragSource(self.environment, [self.photo, self.notes]) as source:
             self.drag_to(source, 320, 260)
@@ -192,15 +158,72 @@ class FileDrop(DesktopTestCase):
             self.release(source)
             wait_until(lambda: [event for event in self.recorded('drop') if event['files'] is not None],
                        'the dropped files to be read')
-        fetched = self.session.execute('return window.fetched')
-        self.assertEqual(len(fetched), 2)
-        # Shown in a frame or a window instead of read, a dropped file would run no script and not be displayed.
-        self.assertEqual(self.session.execute('return window.fetchedHeaders'),
-                         [{'policy': 'sandbox', 'sniffing': 'nosniff', 'disposition': 'attachment'}] * 2)
-        statuses = self.session.execute_async(
-            'return Promise.all(args[0].map(async (address) => (await fetch(address, { cache: "no-store" })).status))',
-            fetched)
-        self.assertEqual(statuses, [404, 404])
+        # The addresses the bytes came from reach no page script (the shell's unit tests read each twice).
+        again = self.session.execute_async("""
+            return Promise.all(window.droppedFiles.map((file) => window.__TESSMORA_DROP__.read(file).then(
+              () => 'read', () => 'refused')));
+        """)
+        self.assertEqual(again, ['refused', 'refused'])
+
+    def test_every_entry_arrives_in_order_and_those_that_are_no_readable_file_fail_when_read(self):
+        folder = self.folder / 'a folder.png'
+        folder.mkdir(exist_ok=True)
+        link = self.folder / 'link.png'
+        link.unlink(missing_ok=True)
+        link.symlink_to(self.photo)
+        pipe = self.folder / 'pipe.png'
+        if not pipe.exists():
+            os.mkfifo(pipe)
+        gone = self.folder / 'gone.png'
+        shutil.copy(self.photo, gone)
+        self.record()
+        with DragSource(self.environment, [folder, self.photo, link, pipe, gone]) as source:
+            self.drag_to(source, 320, 260)
+            wait_until(lambda: source.reported('action copy'), 'the page to take the drag')
+            gone.unlink()  # after the drag began, before the drop
+            self.release(source)
+            drop = wait_until(lambda: [event for event in self.recorded('drop') if event['files'] is not None],
+                              'the dropped files to be read')[0]
+        self.assertEqual([(file['name'], 'read' in file, file.get('unreadable', False)) for file in drop['files']],
+                         [('a folder.png', False, True), ('photo 1.png', True, False), ('link.png', False, True),
+                          ('pipe.png', False, True), ('gone.png', False, True)])
+        self.assertEqual(drop['files'][1]['sha256'], sha256(self.photo))
+
+    # The page reads a dropped file at a moment it chooses; meanwhile a local process may swap it for a link to a
+    # file the user never dropped. What the page reads is what was dropped, and it reads through nothing the page
+    # can replace.
+    def test_what_is_read_is_what_was_dropped_whatever_the_page_or_a_local_process_does_meanwhile(self):
+        dropped = self.folder / 'swapped.png'
+        shutil.copy(self.photo, dropped)
+        secret = self.folder / 'secret.txt'
+        secret.write_bytes(b'never dropped')
+        self.record(read_at_drop=False)
+        self.session.execute("""
+            window.pageFetches = 0;
+            window.pageFetch ??= window.fetch;
+            window.fetch = (...call) => { window.pageFetches += 1; return window.pageFetch(...call); };
+            Response.prototype.pageBlob ??= Response.prototype.blob;
+            Response.prototype.blob = function () { window.pageFetches += 1; return this.pageBlob(); };
+        """)
+        self.addCleanup(self.session.execute, """
+            window.fetch = window.pageFetch;
+            Response.prototype.blob = Response.prototype.pageBlob;
+        """)
+        watch = OpenWatch(dropped, OpenWatch.IN_ACCESS)
+        try:
+            with DragSource(self.environment, [dropped]) as source:
+                self.drag_to(source, 320, 260)
+                wait_until(lambda: source.reported('action copy'), 'the page to take the drag')
+                self.release(source)
+                wait_until(lambda: self.recorded('drop'), 'the drop')
+            self.assertFalse(watch.touched(), 'the shell read a dropped file before the page asked for it')
+            dropped.unlink()
+            dropped.symlink_to(secret)
+            read = self.session.execute_async('return window.readDropped(window.droppedFiles)')
+        finally:
+            watch.close()
+        self.assertEqual(read[0]['sha256'], sha256(self.photo))
+        self.assertEqual(self.session.execute('return window.pageFetches'), 0)
 
     def test_a_drop_the_page_does_not_accept_reads_nothing(self):
         self.record(accept_only_on_zone=True)
@@ -243,7 +266,6 @@ class FileDrop(DesktopTestCase):
             # WebKit's own handling, which names the file but gives no File
             self.assertNotIn('Files', drop['types'])
             self.assertEqual(drop['files'], [])
-            self.assertEqual(self.session.execute('return window.fetched'), [])
             self.assertFalse(watch.touched(), 'a file was read for a page not of the app')
         finally:
             watch.close()

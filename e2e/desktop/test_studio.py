@@ -2,6 +2,7 @@
 come in through the file input and by a drop from another application; results are saved through the real GTK
 save dialog, answered with xdotool, and checked on disk by real readers."""
 
+import os
 import shutil
 import subprocess
 import tempfile
@@ -10,6 +11,7 @@ import zipfile
 from pathlib import Path
 
 from drag_source import DragHand, DragSource
+from file_watch import OpenWatch
 from harness import APP_ORIGIN, ROOT, wait_until
 from services_page import SavingTestCase
 
@@ -119,20 +121,25 @@ class StudioInTheShell(SavingTestCase):
         wait_until(lambda: self.session.execute(shown) == '\n'.join(lines), 'the damaged lines', timeout=120)
         self.assertEqual(self.texts('.file-name'), ['FreshFlower.jpg'])
 
-    def test_drop_from_another_application_then_jpeg_saved_as_a_zip_archive(self):
+    def drop_on_the_drop_zone(self, paths: list[Path], before_release=lambda: None):
+        """Drags `paths` from another application onto the drop zone and lets go there."""
         target = self.session.execute("""
-            const box = document.querySelector('.drop-button').getBoundingClientRect();
+            const box = document.querySelector('.drop-zone').getBoundingClientRect();
             return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
         """)
-        with DragSource(self.environment, [FLOWER, MEADOW]) as source:
+        with DragSource(self.environment, paths) as source:
             hand = DragHand(self.environment, source, lambda: self.session.execute(
                 "return document.querySelector('.drop-zone').className"))
             try:
                 hand.drag_to(*target, lambda: self.session.execute(
                     "return document.querySelector('.drop-zone.dragging') !== null"), 'the drop zone to show the drag')
                 wait_until(lambda: source.reported('action copy'), 'the page to take the drag')
+                before_release()
             finally:
                 hand.release()
+
+    def test_drop_from_another_application_then_jpeg_saved_as_a_zip_archive(self):
+        self.drop_on_the_drop_zone([FLOWER, MEADOW])
         self.wait_for_notice('2 images added.')
         self.assertEqual(self.texts('.file-name'), ['FreshFlower.jpg', 'GreenMeadow.jpg'])
 
@@ -151,6 +158,43 @@ class StudioInTheShell(SavingTestCase):
             opened.extractall(self.folder / 'unpacked')
         self.assertEqual(identify(self.folder / 'unpacked' / 'FreshFlower-tessmora.jpg'), 'JPEG 1600 1203')
         self.assertEqual(identify(self.folder / 'unpacked' / 'GreenMeadow-tessmora.jpg'), 'JPEG 1280 1024')
+
+    def test_each_dropped_entry_that_is_no_readable_file_gets_its_line_in_the_drops_order(self):
+        folder = self.folder / 'Holiday'
+        folder.mkdir()
+        gone = self.folder / 'gone.jpg'
+        shutil.copy(MEADOW, gone)
+        pipe = self.folder / 'pipe.png'
+        os.mkfifo(pipe)
+        self.drop_on_the_drop_zone([folder, FLOWER, gone, pipe], before_release=gone.unlink)
+        lines = [f'{name} · Could not read this file.' for name in ('Holiday', 'gone.jpg', 'pipe.png')]
+        shown = "return document.querySelector('.notice.error p')?.textContent"
+        wait_until(lambda: self.session.execute(shown) == '\n'.join(lines), 'the lines of the unreadable entries',
+                   timeout=120)
+        self.assertEqual(self.texts('.file-name'), ['FreshFlower.jpg'])
+
+        # A drop made only of such entries is accounted for too.
+        self.drop_on_the_drop_zone([folder])
+        wait_until(lambda: self.session.execute(shown) == 'Holiday · Could not read this file.', 'the one line',
+                   timeout=120)
+
+    def test_a_drop_onto_a_full_queue_reads_no_file(self):
+        copies = [self.folder / f'photo {index:02}.jpg' for index in range(24)]
+        for copy in copies:
+            shutil.copy(MEADOW, copy)
+        self.session.send_keys(self.session.find('.drop-zone input[type=file]'), '\n'.join(map(str, copies)))
+        self.wait_for_notice('24 images added.')
+        self.assertEqual(self.session.execute("return document.querySelector('.drop-button').disabled"), True)
+        dropped = [FLOWER, AQUA, MEADOW]
+        watches = [OpenWatch(path, OpenWatch.IN_ACCESS) for path in dropped]
+        try:
+            # The drop zone's button is disabled, but the zone still takes a drop: the studio answers it.
+            self.drop_on_the_drop_zone(dropped)
+            self.wait_for_notice('The queue holds up to 24 images. 3 files were skipped.')
+            self.assertEqual([watch.touched() for watch in watches], [False, False, False])
+        finally:
+            for watch in watches:
+                watch.close()
 
     def test_dismissing_the_save_dialog_leaves_no_notice_and_writes_nothing(self):
         self.add_and_convert(MEADOW)

@@ -1,4 +1,5 @@
-import { invokeShell, shellCommands } from '../desktop-services';
+import { shellCommands } from '../../shell-bridge/contract';
+import { invokeShell } from '../../shell-bridge/page-bridge';
 
 export interface SaveDialogOptions {
   defaultPath: string;

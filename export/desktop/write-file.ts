@@ -1,4 +1,5 @@
-import { invokeShell, shellCommands } from '../desktop-services';
+import { shellCommands } from '../../shell-bridge/contract';
+import { invokeShell } from '../../shell-bridge/page-bridge';
 
 // Writes a whole file through the desktop shell, replacing any earlier contents; only a path that the save dialog
 // returned during this run is accepted. The bytes travel unchanged as the binary body; the path travels as a text

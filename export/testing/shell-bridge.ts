@@ -10,6 +10,8 @@ export interface SentCommand {
 export function stubShellBridge(reply: () => Promise<unknown>): SentCommand[] {
   const sent: SentCommand[] = [];
   const bridge: TessmoraIpcBridge = {
+    windowLabel: 'main',
+    webviewLabel: 'main',
     invoke: (command, payload, headers) => {
       sent.push({ command, payload, headers });
       return reply();

@@ -3,6 +3,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/embedded_asset_set.h"
@@ -33,8 +34,9 @@ std::string keyFor(const std::filesystem::path& folder, const std::filesystem::p
 
 std::expected<FolderEmbedding, std::string> embedFolder(const std::filesystem::path& folder);
 
-// C++ source that defines embeddedAssetSet() over the embedding, with every stored stream as read-only data.
-std::string generatedSource(const FolderEmbedding& embedding);
+// C++ source that defines `functionName`() (in tessmora::assets, returning the set) over the embedding, with every
+// stored stream as read-only data.
+std::string generatedSource(const FolderEmbedding& embedding, std::string_view functionName = "embeddedAssetSet");
 
 // A set that views the embedding, which must outlive it; the build step's output is read through the same type.
 EmbeddedAssetSet viewEmbedding(const FolderEmbedding& embedding);

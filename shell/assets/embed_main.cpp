@@ -5,8 +5,8 @@
 #include "assets/embed.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: tessmora-embed FRONT_END_FOLDER OUTPUT.cpp\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: tessmora-embed FRONT_END_FOLDER OUTPUT.cpp [FUNCTION_NAME]\n";
         return 2;
     }
     const auto embedding = tessmora::assets::embedFolder(argv[1]);
@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out << tessmora::assets::generatedSource(*embedding);
+    out << (argc == 4 ? tessmora::assets::generatedSource(*embedding, argv[3])
+                      : tessmora::assets::generatedSource(*embedding));
     out.close();
     if (!out) {
         std::cerr << "tessmora-embed: cannot write " << argv[2] << '\n';

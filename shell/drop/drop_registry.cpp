@@ -1,8 +1,10 @@
 #include "drop/drop_registry.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <expected>
-#include <fstream>
 #include <utility>
 
 #include "services/launch_key.h"
@@ -18,20 +20,24 @@ assets::AssetResponse notFound(const std::string& origin) {
     return {404, "text/plain", std::nullopt, origin, assets::Bytes(message.begin(), message.end())};
 }
 
-// Reads no more than the size limit allows, so a file that grew after the drop is refused rather than read whole.
-std::optional<assets::Bytes> readLimited(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) return std::nullopt;
+// Reads from the start, no more than the size limit allows, so a file that grew after the drop is refused rather
+// than read whole.
+std::optional<assets::Bytes> readLimited(const services::UniqueFd& file) {
     constexpr std::size_t chunk = 1 << 20;
     assets::Bytes bytes;
-    while (stream && bytes.size() <= readableSizeLimit) {
+    while (bytes.size() <= readableSizeLimit) {
         const std::size_t filled = bytes.size();
         bytes.resize(filled + chunk);
-        stream.read(reinterpret_cast<char*>(bytes.data() + filled), chunk);
-        bytes.resize(filled + static_cast<std::size_t>(stream.gcount()));
+        const ssize_t read = ::pread(file.get(), bytes.data() + filled, chunk, static_cast<off_t>(filled));
+        if (read < 0 && errno == EINTR) {
+            bytes.resize(filled);
+            continue;
+        }
+        if (read < 0) return std::nullopt;
+        bytes.resize(filled + static_cast<std::size_t>(read));
+        if (read == 0) return bytes;
     }
-    if (stream.bad() || bytes.size() > readableSizeLimit) return std::nullopt;
-    return bytes;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -40,38 +46,70 @@ std::string droppedFilePath(std::string_view token, std::size_t index) {
     return std::string(pathPrefix) + std::string(token) + "/" + std::to_string(index);
 }
 
-DropRegistry::DropRegistry(std::string origin) : origin_(std::move(origin)) {}
+DropRegistry::DropRegistry(std::string origin, std::function<Clock::time_point()> now)
+    : origin_(std::move(origin)), now_(std::move(now)) {}
 
-bool DropRegistry::isAppPage(std::string_view pageAddress) const { return services::isAppAddress(pageAddress, origin_); }
+bool DropRegistry::isAppPage(std::string_view pageAddress) const {
+    return services::isAppAddress(pageAddress, origin_);
+}
 
-std::optional<std::string> DropRegistry::open(std::span<const DroppedFile> files) {
+std::optional<std::vector<DroppedFileRecord>> DropRegistry::open(std::vector<OpenedEntry> entries) {
     // As unguessable as the launch key, and made the same way.
     const std::expected<std::string, std::string> token = services::makeLaunchKey();
     const std::lock_guard guard(lock_);
     unread_.clear();
+    unreadCount_ = 0;
     token_.clear();
     if (!token) return std::nullopt;
     token_ = *token;
-    for (const DroppedFile& file : files) {
-        unread_.push_back(file.readable() ? std::optional(file) : std::nullopt);
+    lastUse_ = now_();
+    std::vector<DroppedFileRecord> records;
+    for (OpenedEntry& entry : entries) {
+        std::optional<std::string> address;
+        if (entry.content && unreadCount_ < maxHeldFiles) {
+            address = origin_ + droppedFilePath(token_, unread_.size());
+            unread_.push_back(std::move(entry.content));
+            ++unreadCount_;
+        } else {
+            unread_.emplace_back();
+        }
+        records.push_back({std::move(entry.file), std::move(address)});
     }
-    return token_;
+    return records;
 }
 
-void DropRegistry::close(std::string_view token) {
+void DropRegistry::close() {
     const std::lock_guard guard(lock_);
-    if (token != token_) return;  // a later drop is already open
     token_.clear();
     unread_.clear();
+    unreadCount_ = 0;
 }
 
-std::optional<DroppedFile> DropRegistry::take(std::string_view token, std::string_view index) {
+bool DropRegistry::closeIfIdle() {
+    const std::lock_guard guard(lock_);
+    if (!token_.empty() && now_() - lastUse_ >= idleLimit) {
+        token_.clear();
+        unread_.clear();
+        unreadCount_ = 0;
+    }
+    return !token_.empty();
+}
+
+std::optional<services::UniqueFd> DropRegistry::take(std::string_view token, std::string_view index) {
+    // Only the index as the address was made: each file has one address ("00" does not name file 0).
+    if (index.size() > 1 && index.front() == '0') return std::nullopt;
     std::size_t position = 0;
     const auto [end, error] = std::from_chars(index.data(), index.data() + index.size(), position);
     if (error != std::errc() || end != index.data() + index.size()) return std::nullopt;
     const std::lock_guard guard(lock_);
-    if (token_.empty() || token != token_ || position >= unread_.size()) return std::nullopt;
-    return std::exchange(unread_[position], std::nullopt);
+    if (token_.empty() || token != token_ || position >= unread_.size() || !unread_[position]) return std::nullopt;
+    std::optional<services::UniqueFd> file = std::exchange(unread_[position], std::nullopt);
+    lastUse_ = now_();
+    if (--unreadCount_ == 0) {  // every file of the drop has been read: it ends here
+        token_.clear();
+        unread_.clear();
+    }
+    return file;
 }
 
 std::optional<assets::AssetResponse> DropRegistry::serve(std::string_view address) {
@@ -82,15 +120,14 @@ std::optional<assets::AssetResponse> DropRegistry::serve(std::string_view addres
     path.remove_prefix(pathPrefix.size());
     const std::size_t slash = path.find('/');
     if (slash == std::string_view::npos) return notFound(origin_);
-    const std::optional<DroppedFile> file = take(path.substr(0, slash), path.substr(slash + 1));
+    const std::optional<services::UniqueFd> file = take(path.substr(0, slash), path.substr(slash + 1));
     if (!file) return notFound(origin_);
-    std::optional<assets::Bytes> bytes = readLimited(file->path);
+    std::optional<assets::Bytes> bytes = readLimited(*file);
     if (!bytes) return notFound(origin_);
-    std::string contentType = file->mediaType.empty() ? "application/octet-stream" : file->mediaType;
     // The page reads the bytes with fetch, which these headers do not touch. Shown in a frame or window, the file
     // runs no script (a sandbox gives it an opaque origin), is never taken for another type, and is not displayed.
     return assets::AssetResponse{200,
-                                 std::move(contentType),
+                                 "application/octet-stream",
                                  "sandbox",
                                  origin_,
                                  std::move(*bytes),

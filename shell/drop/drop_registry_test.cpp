@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,164 +20,226 @@ constexpr std::string_view origin = "tessmora://localhost";
 
 std::string textOf(const assets::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
-TEST(DescribeDroppedFile, TellsNameSizeTimeAndTypeWithoutReading) {
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST(OpenDroppedEntry, TellsNameSizeTimeAndTypeAndKeepsTheFileOpen) {
     const test_support::TempFolder folder;
     folder.write("Café photo.JPG", "12345");
     const auto path = folder.path() / "Café photo.JPG";
     const timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000, 123'456'789}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 
-    const auto file = describeDroppedFile(path);
-    ASSERT_TRUE(file) << file.error();
-    EXPECT_EQ(file->path, path);
-    EXPECT_EQ(file->name, "Café photo.JPG");
-    EXPECT_EQ(file->size, 5u);
-    EXPECT_EQ(file->mediaType, "image/jpeg");
-    EXPECT_EQ(file->lastModified, 1'700'000'000'123);
-    EXPECT_TRUE(file->readable());
+    const OpenedEntry entry = openDroppedEntry(path);
+    EXPECT_EQ(entry.file.name, "Café photo.JPG");
+    EXPECT_EQ(entry.file.size, 5u);
+    EXPECT_EQ(entry.file.mediaType, "image/jpeg");
+    EXPECT_EQ(entry.file.lastModified, 1'700'000'000'123);
+    ASSERT_TRUE(entry.content);
+    EXPECT_GE(entry.content->get(), 0);
+    EXPECT_EQ(::fcntl(entry.content->get(), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
 }
 
-TEST(DescribeDroppedFile, FollowsLinksAndRefusesWhatIsNoRegularFile) {
+// Each is still described by its name, so the page can say it could not be read, but none is held open.
+TEST(OpenDroppedEntry, KeepsNothingButARegularFile) {
     const test_support::TempFolder folder;
     folder.write("real.png", "png");
     std::filesystem::create_symlink(folder.path() / "real.png", folder.path() / "link.png");
     std::filesystem::create_directory(folder.path() / "folder.png");
-
-    const auto linked = describeDroppedFile(folder.path() / "link.png");
-    ASSERT_TRUE(linked) << linked.error();
-    EXPECT_EQ(linked->name, "link.png");
-    EXPECT_EQ(linked->size, 3u);
-    EXPECT_FALSE(describeDroppedFile(folder.path() / "folder.png"));
-    EXPECT_FALSE(describeDroppedFile(folder.path() / "missing.png"));
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe.png").c_str(), 0600), 0);
+    for (const std::string name : {"link.png", "folder.png", "pipe.png", "missing.png"}) {
+        const OpenedEntry entry = openDroppedEntry(folder.path() / name);
+        EXPECT_EQ(entry.file.name, name);
+        EXPECT_EQ(entry.file.mediaType, "image/png");
+        EXPECT_FALSE(entry.content) << name;
+    }
 }
 
-TEST(DescribeDroppedFile, AFileAboveTheLimitIsNotReadable) {
+TEST(OpenDroppedEntry, NeverOpensAFileAboveTheLimit) {
     const test_support::TempFolder folder;
     folder.write("exact.png", "");
     folder.write("over.png", "");
     std::filesystem::resize_file(folder.path() / "exact.png", readableSizeLimit);  // sparse: nothing is written
     std::filesystem::resize_file(folder.path() / "over.png", readableSizeLimit + 1);
-    EXPECT_TRUE(describeDroppedFile(folder.path() / "exact.png")->readable());
-    const auto over = describeDroppedFile(folder.path() / "over.png");
-    EXPECT_EQ(over->size, readableSizeLimit + 1);
-    EXPECT_FALSE(over->readable());
+    EXPECT_TRUE(openDroppedEntry(folder.path() / "exact.png").content);
+    const OpenedEntry over = openDroppedEntry(folder.path() / "over.png");
+    EXPECT_EQ(over.file.size, readableSizeLimit + 1);
+    EXPECT_FALSE(over.content);
 }
 
 class DropRegistryTest : public testing::Test {
   protected:
-    DroppedFile dropped(std::string_view name, std::string_view bytes) const {
+    OpenedEntry dropped(std::string_view name, std::string_view bytes) const {
         folder_.write(name, bytes);
-        return *describeDroppedFile(folder_.path() / name);
+        return openDroppedEntry(folder_.path() / name);
     }
 
-    std::string address(std::string_view token, std::size_t index) const {
-        return std::string(origin) + droppedFilePath(token, index);
+    std::vector<OpenedEntry> droppedFiles(std::initializer_list<std::pair<std::string_view, std::string_view>> files) {
+        std::vector<OpenedEntry> entries;
+        for (const auto& [name, bytes] : files) entries.push_back(dropped(name, bytes));
+        return entries;
+    }
+
+    // The token of a drop, read back from its first address.
+    static std::string tokenOf(const std::vector<DroppedFileRecord>& records) {
+        const std::string& address = *records.front().address;
+        const std::size_t start = address.find("/dropped-file/") + 14;
+        return address.substr(start, address.rfind('/') - start);
+    }
+
+    std::optional<assets::AssetResponse> read(const std::vector<DroppedFileRecord>& records, std::size_t index) {
+        return registry_.serve(*records.at(index).address);
     }
 
     test_support::TempFolder folder_;
-    DropRegistry registry_{std::string(origin)};
+    DropRegistry::Clock::time_point now_{};
+    DropRegistry registry_{std::string(origin), [this] { return now_; }};
 };
 
-TEST_F(DropRegistryTest, ServesEachDroppedFileOnceWithItsType) {
-    const std::vector files = {dropped("a.png", "first"), dropped("b", "second")};
-    const auto token = registry_.open(files);
-    ASSERT_TRUE(token);
+TEST_F(DropRegistryTest, TellsThePageOfEveryEntryInOrderAndServesEachFileOnce) {
+    std::vector<OpenedEntry> entries = droppedFiles({{"a.png", "first"}, {"b", "second"}});
+    entries.insert(entries.begin() + 1, openDroppedEntry(folder_.path() / "missing.png"));
+    const auto records = registry_.open(std::move(entries));
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 3u);
+    EXPECT_EQ((*records)[0].file.name, "a.png");
+    EXPECT_EQ((*records)[1].file.name, "missing.png");
+    EXPECT_FALSE((*records)[1].address);
+    EXPECT_EQ((*records)[2].file.name, "b");
+    const std::string token = tokenOf(*records);
+    EXPECT_EQ(*(*records)[0].address, std::string(origin) + droppedFilePath(token, 0));
+    EXPECT_EQ(*(*records)[2].address, std::string(origin) + droppedFilePath(token, 2));
 
-    const auto first = registry_.serve(address(*token, 0));
+    const auto first = read(*records, 0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->status, 200);
-    EXPECT_EQ(first->contentType, "image/png");
     EXPECT_EQ(textOf(first->body), "first");
-    const auto second = registry_.serve(address(*token, 1) + "?again#x");
+    EXPECT_EQ(registry_.serve(*(*records)[0].address)->status, 404) << "read twice";
+    const auto second = registry_.serve(*(*records)[2].address + "?again#x");
     EXPECT_EQ(second->status, 200);
-    EXPECT_EQ(second->contentType, "application/octet-stream");
     EXPECT_EQ(textOf(second->body), "second");
+}
 
-    EXPECT_EQ(registry_.serve(address(*token, 0))->status, 404);
-    EXPECT_EQ(registry_.serve(address(*token, 1))->status, 404);
+// The page reads a dropped file when it chooses; a local process may meanwhile swap the path for a link to a file
+// the user never dropped, or remove it. What is read is what was dropped.
+TEST_F(DropRegistryTest, ServesWhatWasDroppedWhateverHappensAtItsPathSince) {
+    folder_.write("secret.txt", "not dropped");
+    const auto records = registry_.open(droppedFiles({{"swapped.png", "dropped bytes"}, {"removed.png", "kept"}}));
+    std::filesystem::remove(folder_.path() / "swapped.png");
+    std::filesystem::create_symlink(folder_.path() / "secret.txt", folder_.path() / "swapped.png");
+    std::filesystem::remove(folder_.path() / "removed.png");
+    EXPECT_EQ(textOf(read(*records, 0)->body), "dropped bytes");
+    EXPECT_EQ(textOf(read(*records, 1)->body), "kept");
 }
 
 // A dropped file is the user's data, not part of the app: shown through its address (an SVG with a script, an
 // HTML file) it must stay inert rather than run with the app origin.
 TEST_F(DropRegistryTest, ServesDroppedFilesAsInertDownloads) {
-    const std::vector files = {dropped("drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg'><script/></svg>")};
-    const auto token = registry_.open(files);
-    ASSERT_TRUE(token);
-    const auto served = registry_.serve(address(*token, 0));
+    const auto records =
+        registry_.open(droppedFiles({{"drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg'><script/></svg>"}}));
+    const auto served = read(*records, 0);
     ASSERT_TRUE(served);
     EXPECT_EQ(served->status, 200);
-    const auto headers = assets::responseHeaders(*served);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Content-Type", "image/svg+xml"},
+        {"Content-Type", "application/octet-stream"},
         {"Content-Security-Policy", "sandbox"},
         {"Access-Control-Allow-Origin", std::string(origin)},
         {"X-Content-Type-Options", "nosniff"},
         {"Content-Disposition", "attachment"},
     };
-    EXPECT_EQ(headers, expected);
+    EXPECT_EQ(assets::responseHeaders(*served), expected);
 }
 
 TEST_F(DropRegistryTest, TokensAre256RandomBitsAndDifferEveryDrop) {
-    const std::vector files = {dropped("a.png", "a")};
     std::set<std::string> tokens;
     for (int drop = 0; drop < 20; ++drop) {
-        const auto token = registry_.open(files);
-        ASSERT_TRUE(token);
-        EXPECT_EQ(token->size(), 64u);
-        EXPECT_EQ(token->find_first_not_of("0123456789abcdef"), std::string::npos);
-        tokens.insert(*token);
+        const auto records = registry_.open(droppedFiles({{"a.png", "a"}}));
+        ASSERT_TRUE(records);
+        const std::string token = tokenOf(*records);
+        EXPECT_EQ(token.size(), 64u);
+        EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+        tokens.insert(token);
     }
     EXPECT_EQ(tokens.size(), 20u);
 }
 
-TEST_F(DropRegistryTest, OnlyTheCurrentOpenDropIsReadable) {
-    const std::vector files = {dropped("a.png", "a"), dropped("b.png", "b")};
-    const auto earlier = registry_.open(files);
-    const auto later = registry_.open(files);
-    EXPECT_EQ(registry_.serve(address(*earlier, 0))->status, 404);
-    EXPECT_EQ(registry_.serve(address(*later, 0))->status, 200);
+TEST_F(DropRegistryTest, ADropEndsWithTheNextDropOrWhenClosedAndClosesItsFiles) {
+    const std::size_t before = openDescriptors();
+    const auto earlier = registry_.open(droppedFiles({{"a.png", "a"}, {"b.png", "b"}}));
+    const auto later = registry_.open(droppedFiles({{"c.png", "c"}, {"d.png", "d"}}));
+    EXPECT_EQ(openDescriptors(), before + 2);
+    EXPECT_EQ(read(*earlier, 0)->status, 404);
+    EXPECT_EQ(read(*later, 0)->status, 200);
+    registry_.close();
+    EXPECT_EQ(read(*later, 1)->status, 404);
+    EXPECT_EQ(openDescriptors(), before);
+}
 
-    registry_.close(*earlier);  // a stale close leaves the later drop alone
-    registry_.close(*later);
-    EXPECT_EQ(registry_.serve(address(*later, 1))->status, 404);
+TEST_F(DropRegistryTest, ADropEndsOnceEveryFileHasBeenRead) {
+    const std::size_t before = openDescriptors();
+    const auto records = registry_.open(droppedFiles({{"a.png", "a"}, {"b.png", "b"}}));
+    EXPECT_TRUE(registry_.closeIfIdle());
+    read(*records, 0);
+    read(*records, 1);
+    EXPECT_FALSE(registry_.closeIfIdle()) << "a drop whose every file was read is over";
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST_F(DropRegistryTest, ADropUnreadForAMinuteEndsAndEachReadGivesItAnotherMinute) {
+    const auto records = registry_.open(droppedFiles({{"a.png", "a"}, {"b.png", "b"}, {"c.png", "c"}}));
+    now_ += std::chrono::seconds(59);
+    EXPECT_TRUE(registry_.closeIfIdle());
+    EXPECT_EQ(read(*records, 0)->status, 200);
+    now_ += std::chrono::seconds(59);
+    EXPECT_TRUE(registry_.closeIfIdle());
+    EXPECT_EQ(read(*records, 1)->status, 200);
+    now_ += std::chrono::seconds(60);
+    EXPECT_FALSE(registry_.closeIfIdle());
+    EXPECT_EQ(read(*records, 2)->status, 404);
+}
+
+TEST_F(DropRegistryTest, HoldsAtMost256FilesOfOneDrop) {
+    std::vector<OpenedEntry> entries;
+    for (int index = 0; index < 300; ++index) entries.push_back(dropped("f" + std::to_string(index), "x"));
+    const std::size_t before = openDescriptors();
+    const auto records = registry_.open(std::move(entries));
+    EXPECT_EQ(openDescriptors(), before - 44);
+    ASSERT_EQ(records->size(), 300u);
+    EXPECT_TRUE((*records)[255].address);
+    EXPECT_FALSE((*records)[256].address);
+    EXPECT_EQ((*records)[299].file.name, "f299");
 }
 
 TEST_F(DropRegistryTest, RefusesAddressesThatNameNoUnreadFile) {
-    const std::vector files = {dropped("a.png", "a")};
-    const auto token = registry_.open(files);
+    const auto records = registry_.open(droppedFiles({{"a.png", "a"}}));
+    const std::string token = tokenOf(*records);
     const std::string base = std::string(origin) + "/dropped-file/";
     for (const std::string& wrong :
-         {base + *token + "/1", base + *token + "/-1", base + *token + "/0x", base + *token + "/", base + *token,
-          base + "0123/0", base, base + std::string(64, '0') + "/0"}) {
+         {base + token + "/1", base + token + "/-1", base + token + "/0x", base + token + "/", base + token,
+          base + token + "/00", base + token + "/+0", base + "0123/0", base, base + std::string(64, '0') + "/0"}) {
         const auto response = registry_.serve(wrong);
         ASSERT_TRUE(response) << wrong;
         EXPECT_EQ(response->status, 404) << wrong;
     }
-    EXPECT_EQ(registry_.serve(address(*token, 0))->status, 200);
+    EXPECT_EQ(read(*records, 0)->status, 200);
 }
 
 TEST_F(DropRegistryTest, LeavesOtherAddressesToTheAssetServer) {
-    const std::vector files = {dropped("a.png", "a")};
-    const auto token = registry_.open(files);
+    const auto records = registry_.open(droppedFiles({{"a.png", "a"}}));
+    const std::string token = tokenOf(*records);
     for (const std::string& other :
-         {std::string(origin) + "/index.html", std::string(origin), "other://localhost" + droppedFilePath(*token, 0),
-          std::string(origin) + "/assets" + droppedFilePath(*token, 0)}) {
+         {std::string(origin) + "/index.html", std::string(origin), "other://localhost" + droppedFilePath(token, 0),
+          std::string(origin) + "/assets" + droppedFilePath(token, 0)}) {
         EXPECT_FALSE(registry_.serve(other)) << other;
     }
-    EXPECT_EQ(registry_.serve(address(*token, 0))->status, 200);
+    EXPECT_EQ(read(*records, 0)->status, 200);
 }
 
-TEST_F(DropRegistryTest, NeverReadsAFileAboveTheLimit) {
-    DroppedFile large = dropped("large.png", "");
-    std::filesystem::resize_file(large.path, readableSizeLimit + 1);
-    large = *describeDroppedFile(large.path);
-    DroppedFile grown = dropped("grown.png", "small at the drop");
-    std::filesystem::resize_file(grown.path, readableSizeLimit + 1);
-    const std::vector files = {large, grown};
-
-    const auto token = registry_.open(files);
-    EXPECT_EQ(registry_.serve(address(*token, 0))->status, 404);
-    EXPECT_EQ(registry_.serve(address(*token, 1))->status, 404);
+TEST_F(DropRegistryTest, AFileThatGrewPastTheLimitSinceTheDropIsRefused) {
+    const auto records = registry_.open(droppedFiles({{"grown.png", "small at the drop"}}));
+    std::filesystem::resize_file(folder_.path() / "grown.png", readableSizeLimit + 1);
+    EXPECT_EQ(read(*records, 0)->status, 404);
 }
 
 TEST_F(DropRegistryTest, KnowsTheAppsOwnPages) {
@@ -186,13 +249,6 @@ TEST_F(DropRegistryTest, KnowsTheAppsOwnPages) {
                                          "https://example.com/tessmora://localhost/", "about:blank", ""}) {
         EXPECT_FALSE(registry_.isAppPage(other)) << other;
     }
-}
-
-TEST_F(DropRegistryTest, AFileGoneSinceTheDropIsNotFound) {
-    const std::vector files = {dropped("a.png", "a")};
-    const auto token = registry_.open(files);
-    std::filesystem::remove(files[0].path);
-    EXPECT_EQ(registry_.serve(address(*token, 0))->status, 404);
 }
 
 }  // namespace

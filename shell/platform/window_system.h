@@ -13,13 +13,19 @@
 
 namespace tessmora::platform {
 
+// What the shell places into the main frame of its pages at document start, before any script of the page runs.
+struct PageScripts {
+    std::string start;       // the desktop-shell flag and the IPC bridge, with this launch's key
+    std::string dragEvents;  // the page's side of file drags
+};
+
 // What the window system needs from the rest of the shell. Everything here is plain C++; a back end converts it
 // into its own window, web view and event loop.
 struct AppSpec {
     const ShellConfig& config;
     // Answers one app-scheme request from its address; called on worker threads, in parallel.
     std::function<assets::AssetResponse(std::string_view address)> serveAppScheme;
-    std::string pageStartScript;
+    PageScripts pageScripts;
     // Answers the page's commands; shared with requests still running on workers.
     std::shared_ptr<services::NativeServices> nativeServices;
     // Only the test build lets a WebDriver take over the web view.

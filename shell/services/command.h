@@ -1,10 +1,10 @@
 #pragma once
 
-// The contract between the page's IPC bridge and the shell. The bridge posts each command to ipcEndpoint + command
-// identifier, with the body as bytes (JSON arguments encoded as UTF-8, or raw bytes unchanged), the arguments that
-// travel beside raw bytes as text headers, the body's length in the body-length header, and this launch's key in
-// the key header. export/desktop-services.ts holds the same command
-// identifiers for the page.
+// Commands as the shell receives them. The page's IPC bridge (shell-bridge/ipc-bridge.ts) posts each command to
+// ipcEndpoint + command identifier, with the body as bytes (JSON arguments encoded as UTF-8, or raw bytes
+// unchanged), the arguments that travel beside raw bytes as text headers, the body's length in the body-length
+// header, and this launch's key in the key header. The names come from shell-bridge/contract.json, which the page
+// is built from too.
 
 #include <cstdint>
 #include <expected>
@@ -14,31 +14,32 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge_contract.h"
 #include "services/body_allocator.h"
 
 namespace tessmora::services {
 
-inline constexpr std::string_view ipcScheme = "ipc";
-inline constexpr std::string_view ipcEndpoint = "ipc://localhost/";
+inline constexpr std::string_view ipcScheme = contract::ipcScheme;
+inline constexpr std::string_view ipcEndpoint = contract::ipcEndpoint;
 
 // Command identifiers: service, "/", command. They are matched exactly, without decoding.
 namespace commands {
-inline constexpr std::string_view save = "dialog/save";
-inline constexpr std::string_view writeFile = "fs/write-file";
-inline constexpr std::string_view open = "fs/open";
-inline constexpr std::string_view write = "fs/write";
+inline constexpr std::string_view save = contract::saveCommand;
+inline constexpr std::string_view writeFile = contract::writeFileCommand;
+inline constexpr std::string_view open = contract::openCommand;
+inline constexpr std::string_view write = contract::writeCommand;
 }  // namespace commands
 
 // Header names in lower case, the form in which requests store them.
 namespace headerNames {
-inline constexpr std::string_view key = "tessmora-ipc-key";
+inline constexpr std::string_view key = contract::keyHeader;
 inline constexpr std::string_view origin = "origin";
-inline constexpr std::string_view path = "path";
-inline constexpr std::string_view options = "options";
-inline constexpr std::string_view handle = "handle";
+inline constexpr std::string_view path = contract::pathHeader;
+inline constexpr std::string_view options = contract::optionsHeader;
+inline constexpr std::string_view handle = contract::handleHeader;
 // The body's length in bytes as decimal digits. The shell reads no body whose length it does not know beforehand:
 // that is how it keeps bodies within what a command carries, and how it sizes the one buffer they are read into.
-inline constexpr std::string_view bodyLength = "tessmora-body-length";
+inline constexpr std::string_view bodyLength = contract::bodyLengthHeader;
 }  // namespace headerNames
 
 using Bytes = std::vector<std::uint8_t, BodyAllocator<std::uint8_t>>;

@@ -1,4 +1,4 @@
-import { isDesktopShell } from '../../export/desktop-services';
+import { isDesktopShell } from '../../shell-bridge/page-bridge';
 import { saveFile } from '../../export/save-file';
 import { buildZipArchive } from '../../export/zip-builder';
 import { startConversionRun, type ConversionResult, type ConversionRun } from '../../pipeline/convert';

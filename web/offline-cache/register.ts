@@ -1,4 +1,4 @@
-import { isDesktopShell } from '../../export/desktop-services';
+import { isDesktopShell } from '../../shell-bridge/page-bridge';
 import { offlineCacheScript } from './script-name';
 
 // Registers the offline cache script, in a browser that has service workers; the desktop shell serves the files

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "drop/page_drag_events.h"
+#include "bridge_contract.h"
+#include "drop/drag_steps.h"
 #include "platform/gtk/gobject_ptr.h"
 
 namespace tessmora::platform::gtk {
@@ -30,16 +31,24 @@ bool offersFiles(GdkDragContext* context) {
 // the window to a dropped link (a file: address included).
 bool isRefusedDrag(GdkDragContext* context) { return isFromElsewhere(context) && !offersFiles(context); }
 
-std::vector<drop::DroppedFile> droppedFiles(GtkSelectionData* data) {
-    std::vector<drop::DroppedFile> files;
+// Every entry of the drop, opened now; one that names no local file (another scheme) is described by its name.
+std::vector<drop::OpenedEntry> droppedEntries(GtkSelectionData* data) {
+    std::vector<drop::OpenedEntry> entries;
     const std::unique_ptr<gchar*, decltype(&g_strfreev)> uris(gtk_selection_data_get_uris(data), g_strfreev);
     for (gchar** uri = uris.get(); uri && *uri; ++uri) {
-        const GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));  // other schemes name no local file
-        if (!path) continue;
-        if (auto file = drop::describeDroppedFile(path.get())) files.push_back(std::move(*file));
+        if (const GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr)); path) {
+            entries.push_back(drop::openDroppedEntry(path.get()));
+        } else {
+            const GObjectPtr<GFile> remote(g_file_new_for_uri(*uri));
+            const GCharPtr name(g_file_get_basename(remote.get()));
+            entries.push_back({{name ? name.get() : *uri, 0, 0, ""}, std::nullopt});
+        }
     }
-    return files;
+    return entries;
 }
+
+// While a drop is open, it is looked at this often for the idle limit.
+constexpr guint dropCheckSeconds = 5;
 
 // One file drag at a time, from its first motion over the view to its leave or drop.
 class FileDrop : public std::enable_shared_from_this<FileDrop> {
@@ -54,6 +63,7 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
 
     ~FileDrop() {
         if (pendingLeave_) g_source_remove(pendingLeave_);
+        if (idleCheck_) g_source_remove(idleCheck_);
         if (view_) g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
     }
 
@@ -63,7 +73,7 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
         std::shared_ptr<FileDrop> self;
         GObjectPtr<GdkDragContext> drag;
         guint time;
-        std::string token;
+        bool isDrop;
     };
 
     // Handlers return TRUE or stop the emission for drags taken here, so WebKit's own handlers never see them.
@@ -80,8 +90,8 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
         }
         self->cancelPendingLeave();
         const auto [pageX, pageY] = self->pagePoint(x, y);
-        self->runInPage(drop::dragOverCall(pageX, pageY), onOverAnswered,
-                        new Pending{self->shared_from_this(), retain(context), time, {}});
+        self->runInPage(drop::dragOverStep(pageX, pageY), onOverAnswered,
+                        new Pending{self->shared_from_this(), retain(context), time, false});
         return TRUE;
     }
 
@@ -102,7 +112,7 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
 
     void leave() {
         drag_.reset();
-        runInPage(drop::dragLeaveCall(), nullptr, nullptr);
+        runInPage(drop::dragLeaveStep(), nullptr, nullptr);
     }
 
     void leaveNow() {
@@ -131,19 +141,18 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
         g_signal_stop_emission_by_name(widget, "drag-data-received");
         const auto [pageX, pageY] = *std::exchange(self->dropPoint_, std::nullopt);
         self->drag_.reset();
-        std::vector<drop::DroppedFile> files;
-        std::optional<std::string> token;
+        std::optional<std::vector<drop::DroppedFileRecord>> records;
         if (self->showsAppPage()) {  // the page may have gone meanwhile; another one gets no files
-            files = droppedFiles(selection);
-            token = self->drops_->open(files);
+            records = self->drops_->open(droppedEntries(selection));
         }
-        if (!token) {
-            self->runInPage(drop::dragLeaveCall(), nullptr, nullptr);
+        if (!records) {
+            self->runInPage(drop::dragLeaveStep(), nullptr, nullptr);
             gtk_drag_finish(context, FALSE, FALSE, time);
             return;
         }
-        self->runInPage(drop::dropCall(pageX, pageY, self->drops_->origin(), *token, files), onDropAnswered,
-                        new Pending{self->shared_from_this(), retain(context), time, *token});
+        self->watchIdleDrop();
+        self->runInPage(drop::dropStep(pageX, pageY, *records), onDropAnswered,
+                        new Pending{self->shared_from_this(), retain(context), time, true});
     }
 
     static void onOverAnswered(GObject* view, GAsyncResult* result, gpointer data) {
@@ -156,12 +165,23 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
         }
     }
 
+    // The page reads the drop's files later, as it inspects them; a drop it refused is over at once.
     static void onDropAnswered(GObject* view, GAsyncResult* result, gpointer data) {
         const std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
         const bool accepted = pageAnswer<bool>(view, result).value_or(false);
-        // The page has read what it could by now: nothing of this drop stays readable.
-        pending->self->drops_->close(pending->token);
+        if (!accepted) pending->self->drops_->close();
         gtk_drag_finish(pending->drag.get(), accepted, FALSE, pending->time);
+    }
+
+    void watchIdleDrop() {
+        if (!idleCheck_) idleCheck_ = g_timeout_add_seconds(dropCheckSeconds, onIdleCheck, this);
+    }
+
+    static gboolean onIdleCheck(gpointer data) {
+        auto* self = static_cast<FileDrop*>(data);
+        if (self->drops_->closeIfIdle()) return G_SOURCE_CONTINUE;
+        self->idleCheck_ = 0;
+        return G_SOURCE_REMOVE;
     }
 
     template <class Value>
@@ -180,18 +200,24 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
         }
     }
 
-    void runInPage(const std::string& body, GAsyncReadyCallback done, Pending* pending) {
+    // Runs one step in the page's drop helper, the step as the one argument of the contract's function.
+    void runInPage(const std::string& step, GAsyncReadyCallback done, Pending* pending) {
         if (!view_) {
             // The view is gone: a drop ends as one the page refused, and nothing of it stays readable.
-            if (pending && !pending->token.empty()) {
-                drops_->close(pending->token);
+            if (pending && pending->isDrop) {
+                drops_->close();
                 gtk_drag_finish(pending->drag.get(), FALSE, FALSE, pending->time);
             }
             delete pending;
             return;
         }
-        webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                                       done, pending);
+        const std::string argument(contract::dragStepArgument);
+        const std::string body(contract::dragStepFunctionBody);
+        GVariantBuilder arguments;
+        g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&arguments, "{sv}", argument.c_str(), g_variant_new_string(step.c_str()));
+        webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, g_variant_builder_end(&arguments),
+                                                       nullptr, nullptr, nullptr, done, pending);
     }
 
     bool showsAppPage() const {
@@ -212,16 +238,17 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
     std::shared_ptr<drop::DropRegistry> drops_;
     GObjectPtr<GdkDragContext> drag_;  // the drag taken from WebKit, until it leaves or is dropped
     guint pendingLeave_ = 0;
+    guint idleCheck_ = 0;
     std::optional<std::pair<double, double>> dropPoint_;  // set while the dropped file list is on its way
 };
 
 }  // namespace
 
-void addPageDragScript(WebKitUserContentManager* scripts, const std::string& pagePattern) {
+void addPageDragScript(WebKitUserContentManager* scripts, const std::string& dragScript,
+                       const std::string& pagePattern) {
     const char* allowList[] = {pagePattern.c_str(), nullptr};
-    WebKitUserScript* script =
-        webkit_user_script_new(drop::pageDragScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(dragScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);
     webkit_user_content_manager_add_script(scripts, script);
     webkit_user_script_unref(script);
 }

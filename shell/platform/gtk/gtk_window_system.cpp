@@ -95,7 +95,7 @@ class GtkWindowSystem final : public WindowSystem {
     WebKitWebView* ensureMainWindow() {
         if (view_ || setupError_) return view_;
         auto created =
-            gtk::createMainWindow(context_.get(), appSpec_.config, appSpec_.pageStartScript, appSpec_.allowAutomation);
+            gtk::createMainWindow(context_.get(), appSpec_.config, appSpec_.pageScripts, appSpec_.allowAutomation);
         if (!created) {
             setupError_ = created.error();
             gtk_main_quit();

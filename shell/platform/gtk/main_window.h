@@ -6,6 +6,7 @@
 #include <expected>
 #include <string>
 
+#include "platform/window_system.h"
 #include "shell_config.h"
 
 namespace tessmora::platform::gtk {
@@ -16,9 +17,8 @@ struct MainWindow {
 };
 
 // Creates and shows the main window from its WindowSpec; its web view starts loading the start address at once, with
-// the page start-up script in place for the main frame.
+// the page scripts in place for the main frame.
 std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* context, const ShellConfig& config,
-                                                        const std::string& pageStartScript,
-                                                        bool controlledByAutomation);
+                                                        const PageScripts& pageScripts, bool controlledByAutomation);
 
 }  // namespace tessmora::platform::gtk

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { invokeShell, isDesktopShell, shellCommands } from './desktop-services';
-import { stubShellBridge } from './testing/shell-bridge';
+import { stubShellBridge } from '../export/testing/shell-bridge';
+import { shellCommands } from './contract';
+import { invokeShell, isDesktopShell, readableFile } from './page-bridge';
 
 describe('isDesktopShell', () => {
   afterEach(() => vi.unstubAllGlobals());
@@ -44,5 +45,23 @@ describe('invokeShell', () => {
     const failure = new Error('forbidden path: /etc/passwd');
     stubShellBridge(() => Promise.reject(failure));
     await expect(invokeShell(shellCommands.writeFile, new Uint8Array(), {})).rejects.toBe(failure);
+  });
+});
+
+describe('readableFile', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('is the file itself outside the shell, as in any browser', async () => {
+    const file = new File(['bytes'], 'photo.png');
+    expect('__TESSMORA_DROP__' in globalThis).toBe(false);
+    await expect(readableFile(file)).resolves.toBe(file);
+  });
+
+  it("asks the shell's drop helper inside the shell", async () => {
+    const dropped = new File(['stand-in'], 'photo.png');
+    const read = new File(['real bytes'], 'photo.png');
+    const helper: TessmoraDropHelper = { run: () => null, read: async (file) => (file === dropped ? read : file) };
+    vi.stubGlobal('__TESSMORA_DROP__', helper);
+    await expect(readableFile(dropped)).resolves.toBe(read);
   });
 });

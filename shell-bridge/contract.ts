@@ -1,0 +1,21 @@
+import { commands, globals, headers, ipc } from './contract.json';
+
+// The boundary between the page and the desktop shell, named once: the shell's build reads the same file
+// (shell/CMakeLists.txt makes a C++ header of it), so neither side can drift from the other. The file also holds
+// what only the shell uses: the start script's placeholder for the launch's values and the function body it runs
+// for each drag step. Named imports, so a built script holds only the names it uses.
+
+// The page-global things that the shell defines before any page script runs.
+export const shellGlobals = globals;
+
+export const ipcEndpoint = ipc.endpoint;
+
+// Command identifiers, "service/command", which the shell matches exactly. It grants these four and refuses every
+// other command.
+export const shellCommands = commands;
+
+export type ShellCommand = (typeof shellCommands)[keyof typeof shellCommands];
+
+// Header names as the shell reads them (in lower case). `bodyLength` carries the body's length in decimal digits:
+// the shell reads no body whose length it does not know beforehand.
+export const headerNames = headers;
