@@ -18,6 +18,13 @@ const ORIGINAL: FigureLayout = { box: { width: 450, height: 253.1 }, fitted: { w
 const RESIZED: FigureLayout = { box: { width: 450, height: 253.2 }, fitted: { width: 450, height: 253.2 }, pixels: { width: 1920, height: 1080 } };
 const PAIR: Stage = { figures: [ORIGINAL, RESIZED], pixelRatio: 1 };
 
+// Places on screen agree within half a device pixel: each figure's picture is moved by less than that onto whole
+// device pixels.
+function expectWithinHalfPixel(actual: Point, expected: Point, pixelRatio = 1): void {
+  expect(Math.abs(actual.x - expected.x)).toBeLessThanOrEqual(0.5 / pixelRatio + 1e-9);
+  expect(Math.abs(actual.y - expected.y)).toBeLessThanOrEqual(0.5 / pixelRatio + 1e-9);
+}
+
 function zoomed(view: ZoomView): Zoomed {
   if (view === 'fit') throw new Error('expected a zoomed view');
   return view;
@@ -28,9 +35,10 @@ function onScreen(stage: Stage, view: ZoomView, figure: number, point: Point): P
   const layout = stage.figures[figure];
   const transform = figureTransform(view, stage, figure);
   if (!layout || !transform) throw new Error('expected a zoomed figure');
+  // The fitted image's corner lies half its size before the box's centre; the transform scales about it.
   return {
-    x: transform.translate.x + transform.scale.x * (point.x - 0.5) * layout.fitted.width,
-    y: transform.translate.y + transform.scale.y * (point.y - 0.5) * layout.fitted.height,
+    x: -layout.fitted.width / 2 + transform.translate.x + transform.scale.x * point.x * layout.fitted.width,
+    y: -layout.fitted.height / 2 + transform.translate.y + transform.scale.y * point.y * layout.fitted.height,
   };
 }
 
@@ -78,11 +86,7 @@ describe('zooming', () => {
           }
         : { x: from.centre.x + offset.x / (5640 * from.level), y: from.centre.y + offset.y / (3172 * from.level) };
     const view = zoomTo(from, PAIR, 1, { figure, offset });
-    for (const shown of [0, 1]) {
-      const at = onScreen(PAIR, view, shown, before);
-      expect(at.x).toBeCloseTo(offset.x, 9);
-      expect(at.y).toBeCloseTo(offset.y, 9);
-    }
+    for (const shown of [0, 1]) expectWithinHalfPixel(onScreen(PAIR, view, shown, before), offset);
   });
 });
 
@@ -97,12 +101,26 @@ describe('the region shown', () => {
     expect((original?.scale.x ?? 0) * ORIGINAL.fitted.width).toBeCloseTo(5640, 9);
     expect((result?.scale.y ?? 0) * RESIZED.fitted.height).toBeCloseTo(3172, 9);
     for (const point of [view.centre, { x: 0, y: 0 }, { x: 1, y: 1 }, { x: 0.31, y: 0.58 }]) {
-      const inOriginal = onScreen(PAIR, view, 0, point);
-      const inResult = onScreen(PAIR, view, 1, point);
-      expect(inResult.x).toBeCloseTo(inOriginal.x, 9);
-      expect(inResult.y).toBeCloseTo(inOriginal.y, 9);
-      expect(inOriginal.x).toBeCloseTo((point.x - view.centre.x) * 5640, 9);
-      expect(inOriginal.y).toBeCloseTo((point.y - view.centre.y) * 3172, 9);
+      const exact = { x: (point.x - view.centre.x) * 5640, y: (point.y - view.centre.y) * 3172 };
+      expectWithinHalfPixel(onScreen(PAIR, view, 0, point), exact);
+      expectWithinHalfPixel(onScreen(PAIR, view, 1, point), exact);
+    }
+  });
+
+  it.each([
+    ['one device pixel per CSS pixel', 1],
+    ['a window scaled by 2', 2],
+    ['a window scaled by 1.25', 1.25],
+  ])('starts the picture on a whole device pixel of each box, %s', (_, pixelRatio) => {
+    const stage: Stage = { ...PAIR, pixelRatio };
+    // A centre that puts the exact corner between two device pixels of the boxes.
+    const view: ZoomView = { level: 1, centre: { x: (225 + 0.25) / 5640, y: 0.4 } };
+    for (const figure of [0, 1]) {
+      const box = stage.figures[figure]?.box ?? { width: 0, height: 0 };
+      const corner = onScreen(stage, view, figure, { x: 0, y: 0 });
+      const inBox = { x: (box.width / 2 + corner.x) * pixelRatio, y: (box.height / 2 + corner.y) * pixelRatio };
+      expect(inBox.x).toBeCloseTo(Math.round(inBox.x), 9);
+      expect(inBox.y).toBeCloseTo(Math.round(inBox.y), 9);
     }
   });
 

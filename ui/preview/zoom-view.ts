@@ -39,7 +39,8 @@ export interface Anchor {
   readonly offset: Point;
 }
 
-// Maps a figure's image element from its fitted box (about its centre) to the zoomed picture.
+// Maps a figure's image element from its fitted box to the zoomed picture: scaled about the box's top-left corner,
+// which then moves by `translate`.
 export interface FigureTransform {
   readonly translate: Point;
   readonly scale: Point;
@@ -118,17 +119,29 @@ export function panBy(view: ZoomView, stage: Stage, delta: Point): ZoomView {
   );
 }
 
-// The transform that shows a figure's part of a zoomed view: its image element, scaled about its centre (which is
-// the box's centre) to the picture's shown size, and moved so that the view's centre lies at the box's centre. An
-// image with fewer pixels than the original (a resized result) is stretched to the same size, so both figures
-// show the same region. Null when fitted: the image keeps its own layout.
+// The transform that shows a figure's part of a zoomed view: its image element, fitted and centred in the box,
+// scaled to the picture's shown size and moved so that the view's centre lies at the box's centre. An image with
+// fewer pixels than the original (a resized result) is stretched to the same size, so both figures show the same
+// region. The picture's corner is then moved by less than half a device pixel onto a whole device pixel of the
+// box: at 100 % and above every image pixel then starts on a device pixel, where a corner half-way between two
+// would leave each engine's rounding to pick, box by box, which pixel to draw. Scaling about the image's corner,
+// not its centre, keeps a web view's rounding of the fitted size (WebKit rounds it to whole pixels for the
+// transform's origin) from growing with the zoom. Null when fitted: the image keeps its own layout.
 export function figureTransform(view: ZoomView, stage: Stage, figure: number): FigureTransform | null {
   const layout = stage.figures[figure];
   if (view === 'fit' || !layout) return null;
   const shown = shownSize(stage, view.level);
+  const { pixelRatio } = stage;
+  const onWholePixel = (offset: number) => Math.round(offset * pixelRatio) / pixelRatio;
+  // The picture's corner and the fitted image's corner, both from the box's corner.
+  const corner = {
+    x: onWholePixel(layout.box.width / 2 - view.centre.x * shown.width),
+    y: onWholePixel(layout.box.height / 2 - view.centre.y * shown.height),
+  };
+  const fitted = { x: (layout.box.width - layout.fitted.width) / 2, y: (layout.box.height - layout.fitted.height) / 2 };
   return {
-    translate: { x: (CENTRE.x - view.centre.x) * shown.width, y: (CENTRE.y - view.centre.y) * shown.height },
+    translate: { x: corner.x - fitted.x, y: corner.y - fitted.y },
     scale: { x: shown.width / layout.fitted.width, y: shown.height / layout.fitted.height },
-    pixelScale: (shown.width * stage.pixelRatio) / layout.pixels.width,
+    pixelScale: (shown.width * pixelRatio) / layout.pixels.width,
   };
 }
