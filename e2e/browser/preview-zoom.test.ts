@@ -36,6 +36,7 @@ interface Figure {
   transformed: boolean;
   rendering: string;
   src: string;
+  pixelRatio: number;
   pixels: Point;
   // The inside of the box and the image's rectangle on screen, in CSS pixels.
   box: { left: number; top: number; width: number; height: number };
@@ -60,6 +61,7 @@ async function figures(): Promise<Figure[]> {
         transformed: style.transform !== 'none',
         rendering: style.imageRendering,
         src: image.src,
+        pixelRatio: devicePixelRatio,
         pixels: { x: image.naturalWidth, y: image.naturalHeight },
         box: inside,
         shown: { left: shown.left, top: shown.top, width: shown.width, height: shown.height },
@@ -68,13 +70,20 @@ async function figures(): Promise<Figure[]> {
   );
 }
 
+// Both figures show the same region: the point of the picture at their centres lies within a device pixel of
+// each other, and within half a device pixel of `centre` when given (each picture starts on a whole device pixel).
 function expectSameRegion([original, result]: Figure[], centre?: Point): void {
   if (!original || !result) throw new Error('expected two figures');
-  expect(result.centre.x).toBeCloseTo(original.centre.x, 4);
-  expect(result.centre.y).toBeCloseTo(original.centre.y, 4);
-  if (centre) {
-    expect(original.centre.x).toBeCloseTo(centre.x, 4);
-    expect(original.centre.y).toBeCloseTo(centre.y, 4);
+  const devicePixels = (figure: Figure, a: Point, b: Point) => ({
+    x: Math.abs(a.x - b.x) * figure.shown.width * figure.pixelRatio,
+    y: Math.abs(a.y - b.y) * figure.shown.height * figure.pixelRatio,
+  });
+  const apart = devicePixels(original, original.centre, result.centre);
+  expect(Math.max(apart.x, apart.y)).toBeLessThanOrEqual(1);
+  if (!centre) return;
+  for (const figure of [original, result]) {
+    const off = devicePixels(figure, figure.centre, centre);
+    expect(Math.max(off.x, off.y)).toBeLessThanOrEqual(0.5 + 1e-3);
   }
 }
 
@@ -264,11 +273,13 @@ describe('zoom in the preview dialog', () => {
         y: (pointer.y - (figure?.shown.top ?? 0)) / (figure?.shown.height ?? 1),
       };
     };
+    // The point stays under the pointer within half a device pixel.
     const expectStill = async (point: Point) => {
       const now = await figures();
-      for (const index of [0, 1]) {
-        expect(under(now[index], index).x).toBeCloseTo(point.x, 4);
-        expect(under(now[index], index).y).toBeCloseTo(point.y, 4);
+      for (const [index, figure] of now.entries()) {
+        const at = under(figure, index);
+        expect(Math.abs(at.x - point.x) * figure.shown.width).toBeLessThanOrEqual(0.501);
+        expect(Math.abs(at.y - point.y) * figure.shown.height).toBeLessThanOrEqual(0.501);
       }
       return now;
     };
