@@ -45,7 +45,9 @@ return [Math.round(bounds.left + bounds.width / 2), Math.round(bounds.top + boun
 """
 
 
-class PreviewZoomInTheShell(DesktopTestCase):
+class PreviewZoomCase(DesktopTestCase):
+    """One launch of the shell and what its tests do in the studio's preview dialog."""
+
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -156,13 +158,10 @@ class PreviewZoomInTheShell(DesktopTestCase):
                 samples += 1
         return differing / samples
 
-    def test_actual_pixels_by_key_and_button_then_pan_wheel_and_fit(self):
-        self.open_studio('en')
-        self.open_dialog_on_png_result('1 image added.', 'Converted 1 of 1 image.', 'Expand preview')
-        fit_level = self.session.execute(LEVEL)
-        self.assert_fit()
+    def zoom_to_actual_pixels_by_key(self) -> tuple[dict, dict]:
+        """Presses 1 in the open dialog and checks that both figures show the same pixels of the picture's centre,
+        one image pixel per device pixel, drawn as squares; returns the two figures."""
         self.environment.xdotool('mousemove', '--sync', *map(str, self.session.execute(MIDDLE_OF, '#preview-title', '')))
-
         self.key('1')
         self.wait_for(LEVEL, '100%', 'the level')
         original, result = self.figures()
@@ -173,6 +172,16 @@ class PreviewZoomInTheShell(DesktopTestCase):
         self.assertEqual(self.differing_share(original, result, 0), 0)
         self.assertGreater(self.differing_share(original, result, 1), 0.05)
         self.assertEqual(self.session.execute(ANNOUNCED), 'Zoom 100%')
+        return original, result
+
+
+class PreviewZoomInTheShell(PreviewZoomCase):
+    def test_actual_pixels_by_key_and_button_then_pan_wheel_and_fit(self):
+        self.open_studio('en')
+        self.open_dialog_on_png_result('1 image added.', 'Converted 1 of 1 image.', 'Expand preview')
+        fit_level = self.session.execute(LEVEL)
+        self.assert_fit()
+        original, result = self.zoom_to_actual_pixels_by_key()
 
         self.click('button[aria-label="Zoom in"]')
         self.wait_for(LEVEL, '200%', 'the level')
@@ -234,6 +243,20 @@ class PreviewZoomInTheShell(DesktopTestCase):
         self.assertEqual(self.session.execute(ANNOUNCED), 'Zoomstufe 100\u00a0%')
         self.assert_pixel_scale(self.figures(), 1)
         self.key('Escape')
+
+
+class PreviewZoomInAScaledWindow(PreviewZoomCase):
+    """The shell on a screen scaled by 2, as GTK takes it from GDK_SCALE: 100 % is one image pixel per device pixel,
+    half a CSS pixel."""
+
+    environment_variables = {'GDK_SCALE': '2'}
+
+    def test_actual_pixels_count_device_pixels(self):
+        self.open_studio('en')
+        self.assertEqual(self.session.execute('return devicePixelRatio;'), 2)
+        self.open_dialog_on_png_result('1 image added.', 'Converted 1 of 1 image.', 'Expand preview')
+        original, _ = self.zoom_to_actual_pixels_by_key()
+        self.assertEqual(original['shown'][2:], [FLOWER_SIZE[0] / 2, FLOWER_SIZE[1] / 2])
 
 
 if __name__ == '__main__':
