@@ -38,6 +38,9 @@ describe('the zoom of the dialog', () => {
     for (const other of [[1, FILE, SECOND_RESULT], [1, FILE, undefined], [2, FILE, FIRST_RESULT]]) {
       expect(currentView(zoomed, other)).toBe('fit');
     }
+    // A result appearing beside the same file is other images too.
+    const withoutResult = run({ kind: 'measure', figure: 0, layout: ORIGINAL }, toActualPixels([1, FILE]));
+    expect(currentView(withoutResult, [1, FILE, FIRST_RESULT])).toBe('fit');
     // A change for other images starts from fit, not from the view kept for the earlier ones.
     const panned = zoomReducer(zoomed, { kind: 'change', source: [2, FILE], change: (view) => view });
     expect(currentView(panned, [2, FILE])).toBe('fit');

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   figureTransform,
   fitLevel,
+  levelOf,
   panBy,
   settle,
   zoomTo,
@@ -17,6 +18,9 @@ import {
 const ORIGINAL: FigureLayout = { box: { width: 450, height: 253.1 }, fitted: { width: 450, height: 253.1 }, pixels: { width: 5640, height: 3172 } };
 const RESIZED: FigureLayout = { box: { width: 450, height: 253.2 }, fitted: { width: 450, height: 253.2 }, pixels: { width: 1920, height: 1080 } };
 const PAIR: Stage = { figures: [ORIGINAL, RESIZED], pixelRatio: 1 };
+// A result resized to 400 × 225, too small to fill its column: fitted, it is not enlarged but centred in its box.
+const SMALL: FigureLayout = { box: { width: 450, height: 240 }, fitted: { width: 400, height: 225 }, pixels: { width: 400, height: 225 } };
+const WITH_SMALL: Stage = { figures: [ORIGINAL, SMALL], pixelRatio: 1 };
 
 // Places on screen agree within half a device pixel: each figure's picture is moved by less than that onto whole
 // device pixels.
@@ -50,6 +54,11 @@ describe('fit', () => {
     expect(fitLevel({ figures: [ORIGINAL], pixelRatio })).toBeCloseTo(level, 12);
   });
 
+  it('is the level of a fitted view; a zoomed view has its own', () => {
+    expect(levelOf('fit', PAIR)).toBeCloseTo(450 / 5640, 12);
+    expect(levelOf({ level: 2, centre: { x: 0.5, y: 0.5 } }, PAIR)).toBe(2);
+  });
+
   it('is what zooming to or below it gives, and what a fitted view stays when panned', () => {
     expect(zoomTo('fit', PAIR, 450 / 5640)).toBe('fit');
     expect(zoomTo({ level: 2, centre: { x: 0.2, y: 0.7 } }, PAIR, 0.01)).toBe('fit');
@@ -74,36 +83,37 @@ describe('zooming', () => {
   });
 
   it.each([
-    ['from fit, in the original', 'fit', 0, { x: 100, y: 50 }],
-    ['from fit, in the resized result', 'fit', 1, { x: -120, y: 30 }],
-    ['from a zoomed view', { level: 0.5, centre: { x: 0.4, y: 0.45 } }, 1, { x: 60, y: -80 }],
-  ] as const)('keeps the point under the pointer in place, %s', (_, from, figure, offset) => {
+    ['from fit, in the original', PAIR, 'fit', 0, { x: 100, y: 50 }],
+    ['from fit, in the resized result', PAIR, 'fit', 1, { x: -120, y: 30 }],
+    ['from fit, in a small result centred in its box', WITH_SMALL, 'fit', 1, { x: -150, y: 80 }],
+    ['from a zoomed view', PAIR, { level: 0.5, centre: { x: 0.4, y: 0.45 } }, 1, { x: 60, y: -80 }],
+  ] as const)('keeps the point under the pointer in place, %s', (_, stage, from, figure, offset) => {
+    const fitted = stage.figures[figure]?.fitted ?? { width: 0, height: 0 };
     const before: Point =
       from === 'fit'
-        ? {
-            x: 0.5 + offset.x / (PAIR.figures[figure]?.fitted.width ?? 0),
-            y: 0.5 + offset.y / (PAIR.figures[figure]?.fitted.height ?? 0),
-          }
+        ? { x: 0.5 + offset.x / fitted.width, y: 0.5 + offset.y / fitted.height }
         : { x: from.centre.x + offset.x / (5640 * from.level), y: from.centre.y + offset.y / (3172 * from.level) };
-    const view = zoomTo(from, PAIR, 1, { figure, offset });
-    for (const shown of [0, 1]) expectWithinHalfPixel(onScreen(PAIR, view, shown, before), offset);
+    const view = zoomTo(from, stage, 1, { figure, offset });
+    for (const shown of [0, 1]) expectWithinHalfPixel(onScreen(stage, view, shown, before), offset);
   });
 });
 
 describe('the region shown', () => {
-  it('is the same in the original and in a resized result, at one device pixel per original pixel', () => {
+  it.each([
+    ['a resized result', PAIR, 5640 / 1920],
+    ['a small result centred in its box', WITH_SMALL, 5640 / 400],
+  ])('is the same in the original and in %s, at one device pixel per original pixel', (_, stage, resultScale) => {
     const view: ZoomView = { level: 1, centre: { x: 0.25, y: 0.6 } };
-    const original = figureTransform(view, PAIR, 0);
-    const result = figureTransform(view, PAIR, 1);
+    const [original, result] = [0, 1].map((figure) => figureTransform(view, stage, figure));
     expect(original?.pixelScale).toBeCloseTo(1, 12);
-    expect(result?.pixelScale).toBeCloseTo(5640 / 1920, 12);
+    expect(result?.pixelScale).toBeCloseTo(resultScale, 12);
     // Both pictures are 5640 × 3172 CSS pixels on screen, and every point of them lies at the same place.
     expect((original?.scale.x ?? 0) * ORIGINAL.fitted.width).toBeCloseTo(5640, 9);
-    expect((result?.scale.y ?? 0) * RESIZED.fitted.height).toBeCloseTo(3172, 9);
+    expect((result?.scale.y ?? 0) * (stage.figures[1]?.fitted.height ?? 0)).toBeCloseTo(3172, 9);
     for (const point of [view.centre, { x: 0, y: 0 }, { x: 1, y: 1 }, { x: 0.31, y: 0.58 }]) {
       const exact = { x: (point.x - view.centre.x) * 5640, y: (point.y - view.centre.y) * 3172 };
-      expectWithinHalfPixel(onScreen(PAIR, view, 0, point), exact);
-      expectWithinHalfPixel(onScreen(PAIR, view, 1, point), exact);
+      expectWithinHalfPixel(onScreen(stage, view, 0, point), exact);
+      expectWithinHalfPixel(onScreen(stage, view, 1, point), exact);
     }
   });
 
@@ -112,15 +122,18 @@ describe('the region shown', () => {
     ['a window scaled by 2', 2],
     ['a window scaled by 1.25', 1.25],
   ])('starts the picture on a whole device pixel of each box, %s', (_, pixelRatio) => {
-    const stage: Stage = { ...PAIR, pixelRatio };
     // A centre that puts the exact corner between two device pixels of the boxes.
-    const view: ZoomView = { level: 1, centre: { x: (225 + 0.25) / 5640, y: 0.4 } };
-    for (const figure of [0, 1]) {
-      const box = stage.figures[figure]?.box ?? { width: 0, height: 0 };
-      const corner = onScreen(stage, view, figure, { x: 0, y: 0 });
-      const inBox = { x: (box.width / 2 + corner.x) * pixelRatio, y: (box.height / 2 + corner.y) * pixelRatio };
-      expect(inBox.x).toBeCloseTo(Math.round(inBox.x), 9);
-      expect(inBox.y).toBeCloseTo(Math.round(inBox.y), 9);
+    const view: Zoomed = { level: 1, centre: { x: (225 + 0.25) / 5640, y: 0.4 } };
+    for (const stage of [PAIR, WITH_SMALL].map((pair) => ({ ...pair, pixelRatio }))) {
+      const exact = { x: -view.centre.x * (5640 / pixelRatio), y: -view.centre.y * (3172 / pixelRatio) };
+      for (const figure of [0, 1]) {
+        const box = stage.figures[figure]?.box ?? { width: 0, height: 0 };
+        const corner = onScreen(stage, view, figure, { x: 0, y: 0 });
+        const inBox = { x: (box.width / 2 + corner.x) * pixelRatio, y: (box.height / 2 + corner.y) * pixelRatio };
+        expect(inBox.x).toBeCloseTo(Math.round(inBox.x), 9);
+        expect(inBox.y).toBeCloseTo(Math.round(inBox.y), 9);
+        expectWithinHalfPixel(corner, exact, pixelRatio);
+      }
     }
   });
 
@@ -128,15 +141,19 @@ describe('the region shown', () => {
     const scaled: Stage = { ...PAIR, pixelRatio: 2 };
     const view = zoomTo('fit', scaled, 1);
     expect((figureTransform(view, scaled, 0)?.scale.x ?? 0) * ORIGINAL.fitted.width).toBeCloseTo(2820, 9);
+    expect((figureTransform(view, scaled, 0)?.scale.y ?? 0) * ORIGINAL.fitted.height).toBeCloseTo(1586, 9);
     expect(figureTransform(view, scaled, 0)?.pixelScale).toBeCloseTo(1, 12);
   });
 
+  // The original's box is the taller, the result's the wider.
+  const UNEVEN: Stage = { figures: [ORIGINAL, { ...RESIZED, box: { width: 470, height: 240 } }], pixelRatio: 1 };
+
   it.each([
-    ['the left and top edges', { x: 0, y: -1 }, { x: 225 / 5640, y: 126.6 / 3172 }],
-    ['the right and bottom edges', { x: 2, y: 0.99 }, { x: 1 - 225 / 5640, y: 1 - 126.6 / 3172 }],
+    ['the left and top edges', { x: 0, y: -1 }, { x: 235 / 5640, y: 126.55 / 3172 }],
+    ['the right and bottom edges', { x: 2, y: 0.99 }, { x: 1 - 235 / 5640, y: 1 - 126.55 / 3172 }],
     ['a point inside', { x: 0.3, y: 0.7 }, { x: 0.3, y: 0.7 }],
   ])('stays on the picture for the larger box at %s', (_, centre, settled) => {
-    const view = zoomed(settle({ level: 1, centre }, PAIR));
+    const view = zoomed(settle({ level: 1, centre }, UNEVEN));
     expect(view.centre.x).toBeCloseTo(settled.x, 12);
     expect(view.centre.y).toBeCloseTo(settled.y, 12);
   });
