@@ -34,6 +34,8 @@ export function PreviewDialog({ item, catalog, onClose }: PreviewDialogProps) {
   }, []);
   const { result } = item;
   const zoom = usePreviewZoom([item.id, item.file, result?.blob]);
+  const figures: FigureContent[] = [{ caption: catalog.original, size: item, bytes: item.file, alt: catalog.originalImage }];
+  if (result) figures.push({ caption: catalog.converted, size: result, bytes: result.blob, alt: catalog.convertedImage });
   return (
     <dialog
       ref={dialog}
@@ -64,37 +66,24 @@ export function PreviewDialog({ item, catalog, onClose }: PreviewDialogProps) {
         {catalog.zoomHelp}
       </p>
       <div class={result ? 'preview-grid comparison' : 'preview-grid'}>
-        <PreviewFigure
-          figure={0}
-          caption={catalog.original}
-          size={item}
-          bytes={item.file}
-          alt={catalog.originalImage}
-          catalog={catalog}
-          zoom={zoom}
-        />
-        {result && (
-          <PreviewFigure
-            figure={1}
-            caption={catalog.converted}
-            size={result}
-            bytes={result.blob}
-            alt={catalog.convertedImage}
-            catalog={catalog}
-            zoom={zoom}
-          />
-        )}
+        {figures.map((figure, index) => (
+          <PreviewFigure key={index} figure={index} {...figure} catalog={catalog} zoom={zoom} />
+        ))}
       </div>
     </dialog>
   );
 }
 
-interface PreviewFigureProps {
-  readonly figure: number;
+// What one figure shows: the original or the result.
+interface FigureContent {
   readonly caption: string;
   readonly size: { readonly width: number; readonly height: number };
   readonly bytes: Blob;
   readonly alt: string;
+}
+
+interface PreviewFigureProps extends FigureContent {
+  readonly figure: number;
   readonly catalog: Catalog;
   readonly zoom: PreviewZoom;
 }

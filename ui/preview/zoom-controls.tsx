@@ -1,4 +1,4 @@
-import { Scan, ZoomIn, ZoomOut } from 'lucide';
+import { Scan, ZoomIn, ZoomOut, type IconNode } from 'lucide';
 import type { Catalog } from '../i18n/catalog';
 import { IconButton } from '../layout/icon-button';
 import type { PreviewZoom } from './use-preview-zoom';
@@ -9,35 +9,25 @@ import { shownLevel } from './zoom-levels';
 export function ZoomControls({ zoom, catalog }: { readonly zoom: PreviewZoom; readonly catalog: Catalog }) {
   const { level, zoomed, atLargest, actions } = zoom;
   const percent = level === null ? '' : catalog.percent(shownLevel(level));
+  // Each button's tooltip names its key.
+  const button = (icon: IconNode, label: string, key: string, unavailable: boolean, press: () => void) => (
+    <IconButton
+      icon={icon}
+      size={18}
+      label={label}
+      tooltip={catalog.keyHint(label, key)}
+      unavailable={unavailable}
+      onClick={press}
+    />
+  );
   return (
     <div class="zoom-controls flex items-center">
-      <IconButton
-        icon={ZoomOut}
-        size={18}
-        label={catalog.zoomOut}
-        tooltip={catalog.keyHint(catalog.zoomOut, '-')}
-        unavailable={!zoomed}
-        onClick={() => actions.step('out')}
-      />
+      {button(ZoomOut, catalog.zoomOut, '-', !zoomed, () => actions.step('out'))}
       <span class="zoom-level" aria-hidden="true">
         {percent}
       </span>
-      <IconButton
-        icon={ZoomIn}
-        size={18}
-        label={catalog.zoomIn}
-        tooltip={catalog.keyHint(catalog.zoomIn, '+')}
-        unavailable={level === null || atLargest}
-        onClick={() => actions.step('in')}
-      />
-      <IconButton
-        icon={Scan}
-        size={18}
-        label={catalog.zoomFit}
-        tooltip={catalog.keyHint(catalog.zoomFit, '0')}
-        unavailable={!zoomed}
-        onClick={() => actions.fit()}
-      />
+      {button(ZoomIn, catalog.zoomIn, '+', level === null || atLargest, () => actions.step('in'))}
+      {button(Scan, catalog.zoomFit, '0', !zoomed, () => actions.fit())}
       {percent && (
         <span class="sr-only" aria-live="polite">
           {catalog.zoomLevel(percent)}
