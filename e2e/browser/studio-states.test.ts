@@ -81,6 +81,10 @@ describe('the main states of the studio', () => {
     await page.locator('dialog.preview[open]').waitFor();
     await look(page, 'dialog', width);
     expect(await iconOnlyButtonNames(page)).toContain('Close preview');
+    await page.keyboard.press('1');
+    await page.locator('.preview-image.zoomed').first().waitFor();
+    await look(page, 'dialog-zoomed', width);
+    expect((await iconOnlyButtonNames(page)).slice(-4)).toEqual(['Zoom out', 'Zoom in', 'Fit image', 'Close preview']);
     await page.keyboard.press('Escape');
     await page.locator('dialog.preview').waitFor({ state: 'detached' });
 

@@ -61,6 +61,12 @@ export const catalogDe: Catalog = {
   operationError: 'Der Vorgang konnte nicht abgeschlossen werden.',
   readError: 'Diese Datei konnte nicht gelesen werden.',
   convertError: 'Dieses Bild konnte nicht konvertiert werden.',
+  zoomIn: 'Vergrößern',
+  zoomOut: 'Verkleinern',
+  zoomFit: 'Bild einpassen',
+  zoomHelp:
+    'Zoome mit + und -, zeige mit 1 die tatsächlichen Pixel und mit 0 das ganze Bild. ' +
+    'Verschiebe ein vergrößertes Bild mit den Pfeiltasten oder durch Ziehen.',
 
   imageCount: (n) => `${n} ${plural(n, 'Bild', 'Bilder')}`,
   choosePreview: (name) => `Vorschau für ${name}`,
@@ -79,6 +85,8 @@ export const catalogDe: Catalog = {
   processing: (i, n) => `Bild ${i} von ${n} wird konvertiert …`,
   // The total decides the plural, here in the dative after "von".
   processingDone: (done, n) => `${done} von ${n} ${plural(n, 'Bild', 'Bildern')} konvertiert.`,
+  zoomLevel: (percent) => `Zoomstufe ${percent}`,
+  keyHint: (what, key) => `${what} (${key})`,
 
   imageErrors: {
     dimensions: 'Das Bild überschreitet die maximale Größe (8.192 px pro Seite, 32 Megapixel).',

@@ -58,6 +58,12 @@ export const catalogEn: Catalog = {
   operationError: 'The operation could not be completed.',
   readError: 'Could not read this file.',
   convertError: 'Could not convert this image.',
+  zoomIn: 'Zoom in',
+  zoomOut: 'Zoom out',
+  zoomFit: 'Fit image',
+  zoomHelp:
+    'Zoom with + and -, show actual pixels with 1 and the whole image with 0. ' +
+    'Move a zoomed image with the arrow keys or by dragging.',
 
   imageCount: (n) => `${n} image${plural(n, '', 's')}`,
   choosePreview: (name) => `Preview ${name}`,
@@ -75,6 +81,8 @@ export const catalogEn: Catalog = {
   processing: (i, n) => `Converting image ${i} of ${n}…`,
   // The total decides the plural, not the number done.
   processingDone: (done, n) => `Converted ${done} of ${n} image${plural(n, '', 's')}.`,
+  zoomLevel: (percent) => `Zoom ${percent}`,
+  keyHint: (what, key) => `${what} (${key})`,
 
   imageErrors: {
     dimensions: 'Image dimensions exceed the supported limit (8,192 px per side, 32 megapixels).',

@@ -72,6 +72,14 @@ const PLAIN: readonly [key: string, en: string, de: string][] = [
   ['operationError', 'The operation could not be completed.', 'Der Vorgang konnte nicht abgeschlossen werden.'],
   ['readError', 'Could not read this file.', 'Diese Datei konnte nicht gelesen werden.'],
   ['convertError', 'Could not convert this image.', 'Dieses Bild konnte nicht konvertiert werden.'],
+  ['zoomIn', 'Zoom in', 'Vergrößern'],
+  ['zoomOut', 'Zoom out', 'Verkleinern'],
+  ['zoomFit', 'Fit image', 'Bild einpassen'],
+  [
+    'zoomHelp',
+    'Zoom with + and -, show actual pixels with 1 and the whole image with 0. Move a zoomed image with the arrow keys or by dragging.',
+    'Zoome mit + und -, zeige mit 1 die tatsächlichen Pixel und mit 0 das ganze Bild. Verschiebe ein vergrößertes Bild mit den Pfeiltasten oder durch Ziehen.',
+  ],
 ];
 
 type Call = (catalog: Catalog) => string;
@@ -130,6 +138,8 @@ const PARAMETERISED: readonly [key: string, calls: [Call, string, string][]][] =
       [(c) => c.processingDone(0, 2), 'Converted 0 of 2 images.', '0 von 2 Bildern konvertiert.'],
     ],
   ],
+  ['zoomLevel', [[(c) => c.zoomLevel(c.percent(1)), 'Zoom 100%', 'Zoomstufe 100\u00a0%']]],
+  ['keyHint', [[(c) => c.keyHint(c.zoomIn, '+'), 'Zoom in (+)', 'Vergrößern (+)']]],
 ];
 
 const IMAGE_ERRORS: readonly [code: string, en: string, de: string][] = [
@@ -192,11 +202,11 @@ function entriesOf(catalog: Catalog, kind: 'string' | 'function'): [string, unkn
 describe.each(LANGUAGE_COLUMNS)('the %s catalog, text by text', (language, column) => {
   const catalog = catalogFor(language);
 
-  it('has the 55 plain texts in order', () => {
+  it('has the 59 plain texts in order', () => {
     expect(entriesOf(catalog, 'string')).toEqual(PLAIN.map((row) => [row[0], row[column]]));
   });
 
-  it('has the 13 parameterised texts in order, each giving its every form', () => {
+  it('has the 15 parameterised texts in order, each giving its every form', () => {
     const keys = ['fileSize', 'exactSize', 'percent'];
     expect(entriesOf(catalog, 'function').map(([key]) => key).filter((key) => !keys.includes(key))).toEqual(
       PARAMETERISED.map(([key]) => key),

@@ -57,10 +57,15 @@ export interface PlainTexts {
   readonly operationError: string;
   readonly readError: string;
   readonly convertError: string;
+  readonly zoomIn: string;
+  readonly zoomOut: string;
+  readonly zoomFit: string;
+  readonly zoomHelp: string;
 }
 
 // The arguments of each parameterised text. Counts and positions are whole numbers; `percent` is a text already
-// made by the `percent` formatter; `name` is a file name as it stands; `what` is inserted as given.
+// made by the `percent` formatter; `name` is a file name as it stands; `what` is inserted as given; `key` is the
+// character of a key.
 export interface TextArguments {
   imageCount: [n: number];
   choosePreview: [name: string];
@@ -75,6 +80,8 @@ export interface TextArguments {
   extraErrors: [n: number];
   processing: [i: number, n: number];
   processingDone: [done: number, n: number];
+  zoomLevel: [percent: string];
+  keyHint: [what: string, key: string];
 }
 
 export type ParameterisedTexts = { readonly [K in keyof TextArguments]: (...args: TextArguments[K]) => string };

@@ -9,13 +9,24 @@ interface IconButtonProps {
   readonly tooltip?: string;
   readonly class?: string;
   readonly disabled?: boolean;
+  // Shown as unavailable but still focusable: a disabled button would drop the focus of the press that made it so.
+  readonly unavailable?: boolean;
   readonly onClick: (event: MouseEvent & { currentTarget: HTMLButtonElement }) => void;
 }
 
 // A plain button that shows only an icon, so its name comes from aria-label.
-export function IconButton({ icon, size, label, tooltip, class: className = 'icon-button', disabled, onClick }: IconButtonProps) {
+export function IconButton(props: IconButtonProps) {
+  const { icon, size, label, tooltip, class: className = 'icon-button', disabled, unavailable, onClick } = props;
   return (
-    <button type="button" class={className} title={tooltip} aria-label={label} disabled={disabled} onClick={onClick}>
+    <button
+      type="button"
+      class={className}
+      title={tooltip}
+      aria-label={label}
+      disabled={disabled}
+      aria-disabled={unavailable || undefined}
+      onClick={onClick}
+    >
       <Icon icon={icon} size={size} />
     </button>
   );

@@ -4,7 +4,10 @@ import type { Catalog } from '../i18n/catalog';
 import { Icon } from '../layout/icon';
 import { dimensionText, SizeLabel } from '../layout/size-label';
 import type { QueueItem } from '../studio/state';
-import { ImageView } from './image-view';
+import { usePreviewZoom, type PreviewZoom } from './use-preview-zoom';
+import { ZOOM_HELP_ID, ZoomBox } from './zoom-box';
+import { ZoomControls } from './zoom-controls';
+import { onZoomKey } from './zoom-gestures';
 
 interface PreviewDialogProps {
   readonly item: QueueItem;
@@ -14,7 +17,8 @@ interface PreviewDialogProps {
 
 // The selected item enlarged, beside its result when it has one. It opens itself modally when it appears and
 // closes when it goes; every way of closing (its button, Escape) ends in the dialog's close event, which is the
-// one place that calls the close action.
+// one place that calls the close action. Original and result zoom and pan together; the view starts at fit
+// whenever the dialog opens or shows other images.
 export function PreviewDialog({ item, catalog, onClose }: PreviewDialogProps) {
   const dialog = useRef<HTMLDialogElement>(null);
   const closeButton = useRef<HTMLButtonElement>(null);
@@ -29,8 +33,17 @@ export function PreviewDialog({ item, catalog, onClose }: PreviewDialogProps) {
     };
   }, []);
   const { result } = item;
+  const zoom = usePreviewZoom([item.id, item.file, result?.blob]);
+  const figures: FigureContent[] = [{ caption: catalog.original, size: item, bytes: item.file, alt: catalog.originalImage }];
+  if (result) figures.push({ caption: catalog.converted, size: result, bytes: result.blob, alt: catalog.convertedImage });
   return (
-    <dialog ref={dialog} class="preview" aria-labelledby="preview-title" onClose={onClose}>
+    <dialog
+      ref={dialog}
+      class="preview"
+      aria-labelledby="preview-title"
+      onClose={onClose}
+      onKeyDown={(event) => onZoomKey(zoom.actions, event)}
+    >
       <div class="preview-header flex items-center justify-between gap-3">
         <div class="min-w-0">
           <h2 id="preview-title">{catalog.preview}</h2>
@@ -38,6 +51,7 @@ export function PreviewDialog({ item, catalog, onClose }: PreviewDialogProps) {
             {item.file.name}
           </p>
         </div>
+        <ZoomControls zoom={zoom} catalog={catalog} />
         <button
           ref={closeButton}
           type="button"
@@ -48,25 +62,33 @@ export function PreviewDialog({ item, catalog, onClose }: PreviewDialogProps) {
           <Icon icon={X} size={20} />
         </button>
       </div>
+      <p id={ZOOM_HELP_ID} class="sr-only">
+        {catalog.zoomHelp}
+      </p>
       <div class={result ? 'preview-grid comparison' : 'preview-grid'}>
-        <PreviewFigure caption={catalog.original} size={item} bytes={item.file} alt={catalog.originalImage} catalog={catalog} />
-        {result && (
-          <PreviewFigure caption={catalog.converted} size={result} bytes={result.blob} alt={catalog.convertedImage} catalog={catalog} />
-        )}
+        {figures.map((figure, index) => (
+          <PreviewFigure key={index} figure={index} {...figure} catalog={catalog} zoom={zoom} />
+        ))}
       </div>
     </dialog>
   );
 }
 
-interface PreviewFigureProps {
+// What one figure shows: the original or the result.
+interface FigureContent {
   readonly caption: string;
   readonly size: { readonly width: number; readonly height: number };
   readonly bytes: Blob;
   readonly alt: string;
-  readonly catalog: Catalog;
 }
 
-function PreviewFigure({ caption, size, bytes, alt, catalog }: PreviewFigureProps) {
+interface PreviewFigureProps extends FigureContent {
+  readonly figure: number;
+  readonly catalog: Catalog;
+  readonly zoom: PreviewZoom;
+}
+
+function PreviewFigure({ figure, caption, size, bytes, alt, catalog, zoom }: PreviewFigureProps) {
   return (
     <figure>
       <figcaption>
@@ -74,9 +96,7 @@ function PreviewFigure({ caption, size, bytes, alt, catalog }: PreviewFigureProp
           {dimensionText(size)} · <SizeLabel bytes={bytes.size} catalog={catalog} />
         </span>
       </figcaption>
-      <div class="preview-image checker">
-        <ImageView bytes={bytes} alt={alt} />
-      </div>
+      <ZoomBox figure={figure} bytes={bytes} alt={alt} label={caption} pixels={size} zoom={zoom} />
     </figure>
   );
 }

@@ -1,0 +1,58 @@
+import { settle, type FigureLayout, type Stage, type ZoomView } from './zoom-view';
+
+// What the dialog's zoom remembers: the view, the images it belongs to (a view of other images starts again at
+// fit), and the layout it is measured against.
+export interface ZoomState {
+  readonly source: readonly unknown[];
+  readonly view: ZoomView;
+  readonly figures: readonly (FigureLayout | undefined)[];
+  readonly pixelRatio: number;
+}
+
+export type ZoomAction =
+  | { readonly kind: 'measure'; readonly figure: number; readonly layout: FigureLayout | undefined }
+  | { readonly kind: 'pixelRatio'; readonly pixelRatio: number }
+  | { readonly kind: 'change'; readonly source: readonly unknown[]; readonly change: (view: ZoomView, stage: Stage) => ZoomView };
+
+export function initialZoomState(pixelRatio: number): ZoomState {
+  return { source: [], view: 'fit', figures: [], pixelRatio };
+}
+
+function sameSource(a: readonly unknown[], b: readonly unknown[]): boolean {
+  return a.length === b.length && a.every((value, index) => value === b[index]);
+}
+
+// The layout to zoom in, once the original has been laid out: the figures up to the first one not laid out yet.
+export function stageOf({ figures, pixelRatio }: ZoomState): Stage | null {
+  const laidOut: FigureLayout[] = [];
+  for (const figure of figures) {
+    if (!figure) break;
+    laidOut.push(figure);
+  }
+  const [original, ...others] = laidOut;
+  return original ? { figures: [original, ...others], pixelRatio } : null;
+}
+
+// The view to show for these images: the one kept for them, as the layout now allows it, else fit.
+export function currentView(state: ZoomState, source: readonly unknown[]): ZoomView {
+  const stage = stageOf(state);
+  if (!stage || !sameSource(state.source, source)) return 'fit';
+  return settle(state.view, stage);
+}
+
+export function zoomReducer(state: ZoomState, action: ZoomAction): ZoomState {
+  switch (action.kind) {
+    case 'measure': {
+      const figures = [...state.figures];
+      figures[action.figure] = action.layout;
+      return { ...state, figures };
+    }
+    case 'pixelRatio':
+      return { ...state, pixelRatio: action.pixelRatio };
+    case 'change': {
+      const stage = stageOf(state);
+      if (!stage) return state;
+      return { ...state, source: action.source, view: action.change(currentView(state, action.source), stage) };
+    }
+  }
+}
