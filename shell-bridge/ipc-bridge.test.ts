@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installIpcBridge } from './ipc-bridge';
 
-const LAUNCH = { windowLabel: 'main', webviewLabel: 'main', key: 'feedbeeffeedbeeffeedbeeffeedbeef' };
+const LAUNCH = { windowLabel: 'main', webviewLabel: 'main', key: 'feedbeeffeedbeeffeedbeeffeedbeef', restart: null };
 
 interface Sent {
   address: string;
@@ -39,7 +39,13 @@ describe('the IPC bridge', () => {
     const bridge = bridgeOf(page);
     expect(Object.isFrozen(bridge)).toBe(true);
     expect(Object.getPrototypeOf(bridge)).toBeNull();
-    expect([bridge.windowLabel, bridge.webviewLabel]).toEqual(['main', 'main']);
+    expect([bridge.windowLabel, bridge.webviewLabel, bridge.restartReason]).toEqual(['main', 'main', null]);
+  });
+
+  it('tells the page why the shell loaded it again', () => {
+    const page = Object.create(globalThis) as typeof globalThis;
+    installIpcBridge(page, { ...LAUNCH, restart: 'memory' });
+    expect(bridgeOf(page).restartReason).toBe('memory');
   });
 
   it('posts bytes unchanged with their length and the launch key, in objects without a prototype', async () => {

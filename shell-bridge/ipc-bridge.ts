@@ -1,11 +1,16 @@
 import { headerNames, ipcEndpoint, shellGlobals } from './contract';
 
-// What the shell hands the start script at each launch.
+// Why the shell loaded the studio again: its web content process had crashed, or had run out of memory.
+export type RestartReason = 'crashed' | 'memory';
+
+// What the shell hands the start script each time it loads the studio.
 export interface LaunchValues {
   readonly windowLabel: string;
   readonly webviewLabel: string;
-  // This launch's key: the shell answers only requests that carry it.
+  // This page's key: the shell answers only requests that carry it.
   readonly key: string;
+  // Null on the first load.
+  readonly restart: RestartReason | null;
 }
 
 // Defines the desktop-shell flag and the IPC bridge on `scope` (the page's global object). `invoke` posts the
@@ -74,6 +79,17 @@ export function installIpcBridge(scope: typeof globalThis, launch: LaunchValues)
   define(shellGlobals.desktopFlag, true);
   define(
     shellGlobals.ipcBridge,
-    freeze(record('windowLabel', launch.windowLabel, 'webviewLabel', launch.webviewLabel, 'invoke', invoke)),
+    freeze(
+      record(
+        'windowLabel',
+        launch.windowLabel,
+        'webviewLabel',
+        launch.webviewLabel,
+        'restartReason',
+        launch.restart,
+        'invoke',
+        invoke,
+      ),
+    ),
   );
 }

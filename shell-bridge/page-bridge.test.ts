@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { stubShellBridge } from '../export/testing/shell-bridge';
 import { shellCommands } from './contract';
-import { invokeShell, isDesktopShell, readableFile } from './page-bridge';
+import { invokeShell, isDesktopShell, readableFile, restartReason } from './page-bridge';
 
 describe('isDesktopShell', () => {
   afterEach(() => vi.unstubAllGlobals());
@@ -63,5 +63,20 @@ describe('readableFile', () => {
     const helper: TessmoraDropHelper = { run: () => null, read: async (file) => (file === dropped ? read : file) };
     vi.stubGlobal('__TESSMORA_DROP__', helper);
     await expect(readableFile(dropped)).resolves.toBe(read);
+  });
+});
+
+describe('restartReason', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('is null in a browser and on a first load', () => {
+    expect(restartReason()).toBeNull();
+    stubShellBridge(async () => undefined);
+    expect(restartReason()).toBeNull();
+  });
+
+  it.each(['crashed', 'memory'] as const)("is the shell's reason after a restart: %s", (reason) => {
+    vi.stubGlobal('__TESSMORA_IPC__', { windowLabel: 'main', webviewLabel: 'main', restartReason: reason, invoke: vi.fn() });
+    expect(restartReason()).toBe(reason);
   });
 });

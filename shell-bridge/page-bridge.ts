@@ -24,6 +24,13 @@ export async function invokeShell(
   return bridge.invoke(command, payload, headers);
 }
 
+// Why the shell loaded the studio again (its web content had crashed or run out of memory); null on a first load
+// and in a browser.
+export function restartReason(): TessmoraIpcBridge['restartReason'] {
+  const bridge = shellGlobal(shellGlobals.ipcBridge) as TessmoraIpcBridge | undefined;
+  return bridge?.restartReason ?? null;
+}
+
 // A file as the studio reads it: in the shell, a dropped file's bytes come from the shell now, at the first read;
 // any other file (and every file in a browser) is read as it is.
 export function readableFile(file: File): Promise<File> {

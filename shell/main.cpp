@@ -63,20 +63,27 @@ int main(int argc, char** argv) {
     const EngineAccess engineAccess = config->developerTools ? EngineAccess::developer
                                       : automation           ? EngineAccess::automation
                                                              : EngineAccess::closed;
-    auto startScript = assets::startScript(*pageScripts, label, label, *launchKey);
-    if (!startScript) return fail("Tessmora could not start: " + startScript.error());
+    // Checked once here: later pages get the same script with other values.
+    if (auto checked = assets::startScript(*pageScripts, {label, label, *launchKey, std::nullopt}); !checked) {
+        return fail("Tessmora could not start: " + checked.error());
+    }
+    auto startScript = [pageScripts, label](std::string_view key, std::optional<std::string_view> restart) {
+        return assets::startScript(*pageScripts, {label, label, key, restart}).value();
+    };
     auto dragEventScript = assets::dragEventScript(*pageScripts);
     if (!dragEventScript) return fail("Tessmora could not start: " + dragEventScript.error());
     auto windowSystem = platform::createWindowSystem({
         .config = *config,
         .serveAppScheme = std::move(serve),
-        .pageScripts = {std::move(*startScript), std::move(*dragEventScript)},
+        .pageScripts = {std::move(startScript), std::move(*dragEventScript)},
         .nativeServices = std::make_shared<services::NativeServices>(*launchKey, config->pageOrigin()),
         .allowAutomation = automation,
         .engineAccess = engineAccess,
+        .reportStop = [](std::string_view reason) { fail("Tessmora stopped: " + std::string(reason)); },
     });
     if (!windowSystem) return fail("Tessmora could not start: " + windowSystem.error());
 
-    if (const auto ran = (*windowSystem)->run(); !ran) return fail("Failed to setup app: " + ran.error());
-    return 0;
+    const auto ran = (*windowSystem)->run();
+    if (!ran) return fail("Failed to setup app: " + ran.error());
+    return *ran == platform::RunEnd::closed ? 0 : startFailureStatus;
 }

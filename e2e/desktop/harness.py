@@ -61,19 +61,24 @@ class VirtualDisplay:
 
 
 class AppEnvironment:
-    """The environment the shell runs in: the virtual display, and a home with data and cache folders of its own,
-    so every test run starts with empty web storage unless it shares the folder on purpose, and whatever the shell
-    might write on its own (a download) would land there."""
+    """The environment the shell runs in, as a desktop session gives it: the virtual display, a session bus of its
+    own (which starts the accessibility bus when asked, as a desktop's does), and a home with data and cache
+    folders of its own, so every test run starts with empty web storage unless it shares the folder on purpose, and
+    whatever the shell might write on its own (a download) would land there."""
 
     def __init__(self, display: VirtualDisplay, **extra: str):
         self.home = Path(tempfile.mkdtemp(prefix='tessmora-desktop-'))
         self.variables = {key: value for key, value in os.environ.items()
-                          if key not in ('WAYLAND_DISPLAY', 'LANGUAGE', 'LC_ALL', 'LC_MESSAGES')}
+                          if key not in ('WAYLAND_DISPLAY', 'LANGUAGE', 'LC_ALL', 'LC_MESSAGES',
+                                         'DBUS_SESSION_BUS_ADDRESS')}
         self.variables.update(DISPLAY=display.name, GDK_BACKEND='x11', HOME=str(self.home),
                               XDG_DATA_HOME=str(self.home / 'data'),
                               XDG_CACHE_HOME=str(self.home / 'cache'), XDG_RUNTIME_DIR=str(self.home / 'run'),
                               **extra)
         (self.home / 'run').mkdir(mode=0o700)
+        self.bus = subprocess.Popen(['dbus-daemon', '--session', '--nofork', '--print-address=1'],
+                                    env=self.variables, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.variables['DBUS_SESSION_BUS_ADDRESS'] = self.bus.stdout.readline().strip()
 
     def xdotool(self, *args: str) -> list[str]:
         """Runs xdotool on this environment's display; returns the words it printed."""
@@ -81,6 +86,9 @@ class AppEnvironment:
                               timeout=60).stdout.split()
 
     def remove(self):
+        self.bus.terminate()
+        self.bus.wait()
+        self.bus.stdout.close()
         shutil.rmtree(self.home, ignore_errors=True)
 
 
@@ -96,6 +104,15 @@ def running_app(environment: AppEnvironment, binary: Path | str = APP):
         if app.poll() is None:
             app.terminate()
             app.wait(timeout=60)
+
+
+def wait_for_paint(environment: AppEnvironment, window: str):
+    """Waits until the window shows more than its one background colour: the page has painted."""
+    def colours() -> int:
+        counted = subprocess.run(['import', '-window', window, '-format', '%k', 'info:'], env=environment.variables,
+                                 capture_output=True, text=True, timeout=60).stdout.strip()
+        return int(counted) if counted.isdigit() else 0
+    wait_until(lambda: colours() > 1, 'the page to paint')
 
 
 def visible_windows(environment: AppEnvironment, *criteria: str) -> list[str]:

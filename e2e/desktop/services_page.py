@@ -9,6 +9,7 @@ import tempfile
 from pathlib import Path
 
 from harness import DIST, WEBDRIVER_APP, AppEnvironment, DesktopTestCase, WebDriverService, wait_until
+from webdriver import Session
 
 # The same bytes on both sides: byte i of a test file is (i * 2654435761 mod 2^32) >> 24.
 PATTERN_JS = 'Uint8Array.from({ length: args[0] }, (_, i) => Math.imul(i, 2654435761) >>> 24)'
@@ -43,10 +44,11 @@ window.studioServices = async () => {
 
 
 class ShellPage:
-    """One launch of the shell: sends commands from its page and answers its save dialogs."""
+    """One launch of the shell (or `session`, a session with a shell started otherwise): sends commands from its
+    page and answers its save dialogs."""
 
-    def __init__(self, service: WebDriverService, environment: AppEnvironment):
-        self.session = service.launch_app(WEBDRIVER_APP)
+    def __init__(self, service: WebDriverService, environment: AppEnvironment, session: Session | None = None):
+        self.session = session or service.launch_app(WEBDRIVER_APP)
         self.environment = environment
         self.environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')
         self.session.execute(LOAD_SERVICES, *service_modules(DIST))

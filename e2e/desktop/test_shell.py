@@ -10,7 +10,7 @@ from pathlib import Path
 
 from context_menu import open_context_menu
 from harness import (APP, APP_ORIGIN, DIST, WEBDRIVER_APP, AppEnvironment, DesktopTestCase, VirtualDisplay,
-                     WebDriverService, running_app, visible_windows, wait_until)
+                     WebDriverService, running_app, visible_windows, wait_for_paint, wait_until)
 from processes import web_processes
 from window_icon import rendered_icon, window_icon
 from webdriver import WebDriverError
@@ -322,7 +322,9 @@ class ProcessStartAndEnd(unittest.TestCase):
                                            stderr=subprocess.PIPE, text=True)
                     try:
                         window = environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')[0]
-                        # Keys reach the window once it has the focus and its page is up.
+                        # Keys reach the window once it has the focus and its page is up; a page quit while it is
+                        # still starting makes the web process complain as it ends.
+                        wait_for_paint(environment, window)
                         environment.xdotool('windowfocus', '--sync', window)
                         environment.xdotool('key', '--clearmodifiers', keys)
                         stdout, stderr = app.communicate(timeout=60)

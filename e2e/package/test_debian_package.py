@@ -12,7 +12,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / 'desktop'))
 
-from harness import ROOT, AppEnvironment, VirtualDisplay, running_app  # noqa: E402
+from harness import ROOT, AppEnvironment, VirtualDisplay, running_app, wait_until  # noqa: E402
+from processes import web_processes  # noqa: E402
 from window_icon import png_header, rendered_icon, window_icon  # noqa: E402
 
 APP_ID = 'studio.tessmora.Tessmora'
@@ -80,9 +81,11 @@ class PackageContents(unittest.TestCase):
         self.assertEqual(fields['Architecture'], ARCHITECTURE)
         self.assertEqual(fields['Section'], 'graphics')
         self.assertTrue(fields['Description'].startswith('Private image studio'), fields['Description'])
-        # Computed from the libraries the program links.
+        # Computed from the libraries the program links, and the programs its web content's sandbox runs, which
+        # no library names.
         depends = {entry.split()[0] for entry in fields['Depends'].split(', ')}
-        self.assertTrue({'libc6', 'libgtk-3-0', 'libwebkit2gtk-4.1-0', 'libbrotli1'} <= depends, depends)
+        self.assertTrue({'libc6', 'libgtk-3-0', 'libwebkit2gtk-4.1-0', 'libbrotli1', 'bubblewrap', 'xdg-dbus-proxy'}
+                        <= depends, depends)
 
     def test_holds_the_program_its_desktop_entry_icons_and_metainfo_only(self):
         self.assertEqual(package_files(), FILES)
@@ -128,14 +131,23 @@ class InstalledPackage(unittest.TestCase):
             self.assertTrue(FILES <= listed)
             with VirtualDisplay() as display:
                 environment = AppEnvironment(display)
+                letter = environment.home / 'letter.txt'
+                letter.write_text("the user's own file")
                 try:
                     with running_app(environment, '/usr/bin/tessmora') as window:
                         title = environment.xdotool('getwindowname', window)
                         width, height, pixels = window_icon(environment, window)
                         window_class = run('xprop', '-id', window, 'WM_CLASS', env=environment.variables).stdout
+                        pid = int(environment.xdotool('getwindowpid', window)[0])
+                        web = wait_until(lambda: web_processes(pid), 'the web process')[0]
+                        parent = Path(f'/proc/{web}/stat').read_text().rsplit(')', 1)[1].split()[1]
+                        sandbox = Path(f'/proc/{parent}/cmdline').read_bytes().split(b'\0')[0]
+                        sees_home = (Path(f'/proc/{web}/root') / letter.relative_to('/')).exists()
                 finally:
                     environment.remove()
             self.assertEqual(title, ['Tessmora'])
+            self.assertEqual(sandbox, b'/usr/bin/bwrap')
+            self.assertFalse(sees_home)
             self.assertEqual((width, height), (32, 32))
             self.assertEqual(pixels, rendered_icon(32))
             # The window belongs to the desktop entry, whose StartupWMClass names the identifier.

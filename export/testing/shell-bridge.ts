@@ -12,6 +12,7 @@ export function stubShellBridge(reply: () => Promise<unknown>): SentCommand[] {
   const bridge: TessmoraIpcBridge = {
     windowLabel: 'main',
     webviewLabel: 'main',
+    restartReason: null,
     invoke: (command, payload, headers) => {
       sent.push({ command, payload, headers });
       return reply();

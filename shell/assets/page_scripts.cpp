@@ -15,8 +15,7 @@ std::expected<std::string, std::string> scriptText(const EmbeddedAssetSet& scrip
 
 }  // namespace
 
-std::expected<std::string, std::string> startScript(const EmbeddedAssetSet& scripts, std::string_view windowLabel,
-                                                    std::string_view webviewLabel, std::string_view launchKey) {
+std::expected<std::string, std::string> startScript(const EmbeddedAssetSet& scripts, const LaunchValues& values) {
     auto script = scriptText(scripts, "/start-script.js");
     if (!script) return script;
     const std::string_view placeholder = contract::launchValuesPlaceholder;
@@ -25,8 +24,12 @@ std::expected<std::string, std::string> startScript(const EmbeddedAssetSet& scri
         return std::unexpected("the start script does not name its launch values exactly once");
     }
     // JSON is a JavaScript expression; with its non-ASCII characters escaped it is one in any encoding too.
-    const nlohmann::json values = {{"windowLabel", windowLabel}, {"webviewLabel", webviewLabel}, {"key", launchKey}};
-    script->replace(at, placeholder.size(), values.dump(-1, ' ', true));
+    const nlohmann::json launch = {
+        {"windowLabel", values.windowLabel},
+        {"webviewLabel", values.webviewLabel},
+        {"key", values.key},
+        {"restart", values.restart ? nlohmann::json(*values.restart) : nlohmann::json(nullptr)}};
+    script->replace(at, placeholder.size(), launch.dump(-1, ' ', true));
     return script;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,18 @@ namespace tessmora::assets {
 // flag and the IPC bridge, and "/drag-events.js", the page's side of file drags.
 const EmbeddedAssetSet& pageScriptSet();
 
-// The start script with this launch's values (window and web view labels, key) in place of its placeholder, so the
-// key exists in that one script. Fails when the set holds no start script with exactly one placeholder: a broken
-// build.
-std::expected<std::string, std::string> startScript(const EmbeddedAssetSet& scripts, std::string_view windowLabel,
-                                                    std::string_view webviewLabel, std::string_view launchKey);
+// What the start script of one page is given: the labels of its window and web view, the page's key, and why the
+// studio is loaded again ("crashed" or "memory"), if it is.
+struct LaunchValues {
+    std::string_view windowLabel;
+    std::string_view webviewLabel;
+    std::string_view key;
+    std::optional<std::string_view> restart;
+};
+
+// The start script with `values` in place of its placeholder, so the key exists in that one script. Fails when the
+// set holds no start script with exactly one placeholder: a broken build.
+std::expected<std::string, std::string> startScript(const EmbeddedAssetSet& scripts, const LaunchValues& values);
 
 std::expected<std::string, std::string> dragEventScript(const EmbeddedAssetSet& scripts);
 

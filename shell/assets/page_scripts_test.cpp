@@ -17,18 +17,21 @@ nlohmann::json launchValuesIn(const std::string& script) {
 }
 
 TEST(PageScripts, TheStartScriptCarriesThisLaunchsValuesInPlaceOfItsPlaceholder) {
-    const auto script = startScript(pageScriptSet(), "main", "main", "0123456789abcdef0123456789abcdef");
+    const auto script =
+        startScript(pageScriptSet(), {"main", "main", "0123456789abcdef0123456789abcdef", std::nullopt});
     ASSERT_TRUE(script) << script.error();
     EXPECT_EQ(script->find("TESSMORA_LAUNCH_VALUES"), std::string::npos);
-    EXPECT_EQ(launchValuesIn(*script),
-              nlohmann::json::parse(
-                  R"({"windowLabel": "main", "webviewLabel": "main", "key": "0123456789abcdef0123456789abcdef"})"));
+    EXPECT_EQ(launchValuesIn(*script), nlohmann::json::parse(R"({"windowLabel": "main", "webviewLabel": "main",
+                                                                  "key": "0123456789abcdef0123456789abcdef",
+                                                                  "restart": null})"));
+    const auto again = startScript(pageScriptSet(), {"main", "main", "fedc", "memory"});
+    EXPECT_EQ(launchValuesIn(*again)["restart"], "memory");
     EXPECT_NE(script->find("__TESSMORA_IPC__"), std::string::npos);
     EXPECT_NE(script->find("ipc://localhost/"), std::string::npos);
 }
 
 TEST(PageScripts, ValuesThatCouldEndTheObjectStayInsideTheirStrings) {
-    const auto script = startScript(pageScriptSet(), "m\"}); alert(1); ({\"", "m\u2028", "k</script>");
+    const auto script = startScript(pageScriptSet(), {"m\"}); alert(1); ({\"", "m\u2028", "k</script>", std::nullopt});
     ASSERT_TRUE(script) << script.error();
     EXPECT_NE(script->find(R"("windowLabel":"m\"}); alert(1); ({\"")"), std::string::npos) << *script;
     EXPECT_NE(script->find(R"("webviewLabel":"m\u2028")"), std::string::npos) << "a line separator is escaped";
@@ -42,7 +45,7 @@ TEST(PageScripts, TheDragEventScriptIsEmbeddedWhole) {
 
 TEST(PageScripts, AStartScriptWithoutItsPlaceholderIsABrokenBuild) {
     const EmbeddedAssetSet empty({}, {}, {});
-    EXPECT_EQ(startScript(empty, "main", "main", "key").error(),
+    EXPECT_EQ(startScript(empty, {"main", "main", "key", std::nullopt}).error(),
               "the page script /start-script.js is missing from the build");
 }
 

@@ -3,6 +3,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,15 @@ namespace tessmora::platform {
 
 // What the shell places into the main frame of its pages at document start, before any script of the page runs.
 struct PageScripts {
-    std::string start;       // the desktop-shell flag and the IPC bridge, with this launch's key
+    // The desktop-shell flag and the IPC bridge for a page with this key, told why the studio is loaded again
+    // ("crashed" or "memory") when it is.
+    std::function<std::string(std::string_view key, std::optional<std::string_view> restart)> start;
     std::string dragEvents;  // the page's side of file drags
 };
+
+// How the event loop ended: the window was closed (or the user quit), or the studio's web content could not be
+// kept running and the user was told so.
+enum class RunEnd { closed, webContentStopped };
 
 // What the window system needs from the rest of the shell. Everything here is plain C++; a back end converts it
 // into its own window, web view and event loop.
@@ -32,6 +39,8 @@ struct AppSpec {
     bool allowAutomation;
     // Which of the engine's own environment variables may stay.
     EngineAccess engineAccess;
+    // Says on standard error why the studio's web content cannot be kept running, when the user is told so.
+    std::function<void(std::string_view reason)> reportStop;
 };
 
 class WindowSystem {
@@ -39,7 +48,7 @@ class WindowSystem {
     virtual ~WindowSystem() = default;
     // Runs the event loop on the calling (main) thread until the last window closes or the user quits. The main
     // window is created on the loop's first event; the error says why it or its web view could not be created.
-    virtual std::expected<void, std::string> run() = 0;
+    virtual std::expected<RunEnd, std::string> run() = 0;
 };
 
 // Sets up the event loop and the web view engine; the error describes why that was impossible (no display).

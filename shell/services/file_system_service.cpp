@@ -52,6 +52,11 @@ std::expected<std::shared_ptr<FileSystemService::OpenFile>, std::string> FileSys
     return found->second;
 }
 
+void FileSystemService::closeAll() {
+    const std::lock_guard lock(handlesMutex_);
+    handles_.clear();  // a write still under way keeps its file until it ends
+}
+
 std::expected<void, std::string> FileSystemService::checkHeaders(const CommandRequest& request) {
     if (request.command == commands::writeFile) {
         if (auto path = writeFileTarget(request); !path) return std::unexpected(path.error());

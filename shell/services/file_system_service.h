@@ -32,6 +32,9 @@ class FileSystemService {
     // Write: the body is one block for the open file named by the "handle" header. Replies nothing.
     CommandResult write(const CommandRequest& request);
 
+    // Closes every file opened for streamed writing; their handles are unknown from now on.
+    void closeAll();
+
     // What a request's headers alone decide, before any byte of its body is read: a write file needs a path in the
     // scope, a write a handle that is open. Other commands carry their arguments in the body.
     std::expected<void, std::string> checkHeaders(const CommandRequest& request);

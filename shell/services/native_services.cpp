@@ -1,5 +1,6 @@
 #include "services/native_services.h"
 
+#include "services/launch_key.h"
 #include "services/permission.h"
 
 namespace tessmora::services {
@@ -7,8 +8,24 @@ namespace tessmora::services {
 NativeServices::NativeServices(std::string launchKey, std::string appOrigin)
     : launchKey_(std::move(launchKey)), appOrigin_(std::move(appOrigin)) {}
 
+std::string NativeServices::launchKey() const {
+    const std::lock_guard lock(keyMutex_);
+    return launchKey_;
+}
+
+std::expected<std::string, std::string> NativeServices::startNewPage() {
+    auto key = makeLaunchKey();
+    if (!key) return std::unexpected(key.error());
+    {
+        const std::lock_guard lock(keyMutex_);
+        launchKey_ = *key;
+    }
+    fileSystem_.closeAll();
+    return key;
+}
+
 std::expected<std::uint64_t, std::string> NativeServices::admit(const CommandRequest& request) const {
-    const auto grant = checkPermission(request, launchKey_, appOrigin_);
+    const auto grant = checkPermission(request, launchKey(), appOrigin_);
     if (!grant) return std::unexpected(grant.error());
     return checkDeclaredBodyLength(request, *grant);
 }
@@ -19,7 +36,7 @@ std::expected<void, std::string> NativeServices::checkHeaders(const CommandReque
 
 void NativeServices::handle(const CommandRequest& request, const SaveDialogRunner& runSaveDialog,
                             CommandReplyHandler reply) {
-    const auto grant = checkPermission(request, launchKey_, appOrigin_);
+    const auto grant = checkPermission(request, launchKey(), appOrigin_);
     if (!grant) return reply(std::unexpected(grant.error()));
     if (request.body.size() > grant->maxBodyBytes) {
         return reply(std::unexpected("refused: the body is more than " + request.command + " carries"));

@@ -14,13 +14,18 @@
 namespace tessmora::services {
 
 // Everything the page can ask of the shell: the permission check, then the granted command's handler. One instance
-// lives for the run; its launch key goes into the page's start-up script and nowhere else.
+// lives for the run; the key of the page shown now goes into that page's start-up script and nowhere else.
 class NativeServices {
   public:
     NativeServices(std::string launchKey, std::string appOrigin);
 
-    const std::string& launchKey() const { return launchKey_; }
+    std::string launchKey() const;
     const std::string& appOrigin() const { return appOrigin_; }
+
+    // The page is gone (its web content process ended): the next page gets a new key, which this returns, so
+    // nothing the old page sent is granted any more, and the files it opened for streamed writing are closed.
+    // Its save dialog is the window system's to close.
+    std::expected<std::string, std::string> startNewPage();
 
     // What may be decided from a request's headers, label and page alone: the permission check and the declared
     // body length, which this returns. The platform calls it before it touches the body, and reads no body of a
@@ -40,7 +45,8 @@ class NativeServices {
     bool claimDialog(const std::string& windowLabel);
     void releaseDialog(const std::string& windowLabel);
 
-    const std::string launchKey_;
+    mutable std::mutex keyMutex_;
+    std::string launchKey_;
     const std::string appOrigin_;
     FileScope fileScope_;
     FileSystemService fileSystem_{fileScope_};

@@ -67,6 +67,9 @@ export const catalogDe: Catalog = {
   zoomHelp:
     'Zoome mit + und -, zeige mit 1 die tatsächlichen Pixel und mit 0 das ganze Bild. ' +
     'Verschiebe ein vergrößertes Bild mit den Pfeiltasten oder durch Ziehen.',
+  restartedAfterCrash: 'Tessmora wurde unerwartet beendet und neu gestartet. Die Bilderliste wurde geleert.',
+  restartedAfterMemory:
+    'Tessmora hatte nicht genug Arbeitsspeicher und wurde neu gestartet. Die Bilderliste wurde geleert. Versuche es mit weniger oder kleineren Bildern.',
 
   imageCount: (n) => `${n} ${plural(n, 'Bild', 'Bilder')}`,
   choosePreview: (name) => `Vorschau für ${name}`,

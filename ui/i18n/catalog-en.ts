@@ -64,6 +64,9 @@ export const catalogEn: Catalog = {
   zoomHelp:
     'Zoom with + and -, show actual pixels with 1 and the whole image with 0. ' +
     'Move a zoomed image with the arrow keys or by dragging.',
+  restartedAfterCrash: 'Tessmora stopped unexpectedly and was restarted. The image queue was emptied.',
+  restartedAfterMemory:
+    'Tessmora ran out of memory and was restarted. The image queue was emptied. Try fewer or smaller images.',
 
   imageCount: (n) => `${n} image${plural(n, '', 's')}`,
   choosePreview: (name) => `Preview ${name}`,

@@ -80,6 +80,16 @@ const PLAIN: readonly [key: string, en: string, de: string][] = [
     'Zoom with + and -, show actual pixels with 1 and the whole image with 0. Move a zoomed image with the arrow keys or by dragging.',
     'Zoome mit + und -, zeige mit 1 die tatsächlichen Pixel und mit 0 das ganze Bild. Verschiebe ein vergrößertes Bild mit den Pfeiltasten oder durch Ziehen.',
   ],
+  [
+    'restartedAfterCrash',
+    'Tessmora stopped unexpectedly and was restarted. The image queue was emptied.',
+    'Tessmora wurde unerwartet beendet und neu gestartet. Die Bilderliste wurde geleert.',
+  ],
+  [
+    'restartedAfterMemory',
+    'Tessmora ran out of memory and was restarted. The image queue was emptied. Try fewer or smaller images.',
+    'Tessmora hatte nicht genug Arbeitsspeicher und wurde neu gestartet. Die Bilderliste wurde geleert. Versuche es mit weniger oder kleineren Bildern.',
+  ],
 ];
 
 type Call = (catalog: Catalog) => string;
@@ -202,7 +212,7 @@ function entriesOf(catalog: Catalog, kind: 'string' | 'function'): [string, unkn
 describe.each(LANGUAGE_COLUMNS)('the %s catalog, text by text', (language, column) => {
   const catalog = catalogFor(language);
 
-  it('has the 59 plain texts in order', () => {
+  it('has the 61 plain texts in order', () => {
     expect(entriesOf(catalog, 'string')).toEqual(PLAIN.map((row) => [row[0], row[column]]));
   });
 

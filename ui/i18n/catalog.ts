@@ -61,6 +61,8 @@ export interface PlainTexts {
   readonly zoomOut: string;
   readonly zoomFit: string;
   readonly zoomHelp: string;
+  readonly restartedAfterCrash: string;
+  readonly restartedAfterMemory: string;
 }
 
 // The arguments of each parameterised text. Counts and positions are whole numbers; `percent` is a text already

@@ -46,6 +46,14 @@ export class Studio implements StudioController {
   constructor(deps: StudioDependencies, language: Language) {
     this.#deps = deps;
     this.#state = initialStudioState(language);
+    // The shell loaded the studio again after its web content had ended: whatever was in the queue is gone.
+    const restart = deps.restartReason();
+    if (restart) {
+      this.#state = {
+        ...this.#state,
+        notice: error(entryText(restart === 'memory' ? 'restartedAfterMemory' : 'restartedAfterCrash')),
+      };
+    }
   }
 
   get state(): StudioState {

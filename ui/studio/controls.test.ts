@@ -298,3 +298,27 @@ describe('language', () => {
     expect(world.applied).toEqual(['de']);
   });
 });
+
+describe('after the shell loaded the studio again', () => {
+  it.each([
+    [null, null, null],
+    [
+      'crashed',
+      'Tessmora stopped unexpectedly and was restarted. The image queue was emptied.',
+      'Tessmora wurde unerwartet beendet und neu gestartet. Die Bilderliste wurde geleert.',
+    ],
+    [
+      'memory',
+      'Tessmora ran out of memory and was restarted. The image queue was emptied. Try fewer or smaller images.',
+      'Tessmora hatte nicht genug Arbeitsspeicher und wurde neu gestartet. Die Bilderliste wurde geleert. Versuche es mit weniger oder kleineren Bildern.',
+    ],
+  ] as const)('tells why it starts empty (%s), in the active language', (reason, english, german) => {
+    const world = fakeWorld();
+    world.restart = reason;
+    const studio = studioIn(world);
+    expect(shownNoticeText(studio)).toBe(english);
+    expect(studio.derived.shownNotice?.tone ?? null).toBe(reason ? 'error' : null);
+    studio.changeLanguage('de');
+    expect(shownNoticeText(studio)).toBe(german);
+  });
+});

@@ -1,4 +1,4 @@
-import { isDesktopShell } from '../../shell-bridge/page-bridge';
+import { isDesktopShell, restartReason } from '../../shell-bridge/page-bridge';
 import { saveFile } from '../../export/save-file';
 import { buildZipArchive } from '../../export/zip-builder';
 import { startConversionRun, type ConversionResult, type ConversionRun } from '../../pipeline/convert';
@@ -16,6 +16,8 @@ export interface StudioDependencies {
   buildZipArchive(results: readonly ConversionResult[]): Promise<Blob>;
   saveFile(bytes: Blob, name: string): Promise<boolean>;
   isDesktopShell(): boolean;
+  // Why the desktop shell loaded the studio again, or null.
+  restartReason(): 'crashed' | 'memory' | null;
   rememberLanguage(language: Language): void;
   applyLanguageToDocument(language: Language): void;
   // Where the window-wide guard against stray file drops goes.
@@ -29,6 +31,7 @@ export function browserStudioDependencies(): StudioDependencies {
     buildZipArchive,
     saveFile,
     isDesktopShell,
+    restartReason,
     rememberLanguage: (language) => rememberLanguage(language),
     applyLanguageToDocument: (language) => applyLanguageToDocument(language),
     window,

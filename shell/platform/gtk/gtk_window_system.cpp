@@ -3,12 +3,10 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine_environment.h"
 #include "network/closed_loopback_port.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/file_drop.h"
@@ -17,57 +15,35 @@
 #include "platform/gtk/main_window.h"
 #include "platform/gtk/navigation_policy.h"
 #include "platform/gtk/network_confinement.h"
+#include "platform/gtk/save_dialog.h"
+#include "platform/gtk/stop_dialog.h"
+#include "platform/gtk/web_context.h"
 #include "platform/window_system.h"
 #include "preferred_languages.h"
+#include "recovery/restart_budget.h"
+#include "recovery/stop_report.h"
 
 namespace tessmora::platform {
 namespace {
 
-using gtk::GCharPtr;
 using gtk::GObjectPtr;
 
-// The web view keeps its storage (the remembered interface language lives there) in the user's data folder for
-// the program, so it outlasts the run.
-GObjectPtr<WebKitWebContext> createWebContext(const ShellConfig& config) {
-    const std::string folder(config.identifier);
-    const GCharPtr dataFolder(g_build_filename(g_get_user_data_dir(), folder.c_str(), nullptr));
-    const GCharPtr cacheFolder(g_build_filename(g_get_user_cache_dir(), folder.c_str(), nullptr));
-    const GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-        "base-data-directory", dataFolder.get(), "base-cache-directory", cacheFolder.get(), nullptr));
-    return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
-}
-
-// The engine reads variables of its own from the environment it starts in (and passes to its processes): some open
-// an inspector to any local process, turn the sandbox off or load other code. Those go before the engine starts.
-// JavaScriptCore's concurrent JIT now and then breaks the first WebP encode of a freshly instantiated encoder module
-// on this engine (WebKitGTK 2.50): 9 of 540 such encodes trapped, returned nothing or gave other bytes, and none of
-// 600 did with compilation on the thread that runs the code; the web processes read it from the same environment.
-void prepareEngineEnvironment(EngineAccess access) {
-    const std::unique_ptr<gchar*, decltype(&g_strfreev)> names(g_listenv(), g_strfreev);
-    const std::vector<std::string> present(names.get(), names.get() + g_strv_length(names.get()));
-    for (const std::string& name : engineVariablesToRemove(present, access)) g_unsetenv(name.c_str());
-    g_setenv("JSC_useConcurrentJIT", "false", access != EngineAccess::developer);
-}
-
-// The page reads its language list from the web view, which should reflect the system locale.
-void setPreferredLanguages(WebKitWebContext* context) {
+// The system's languages, most wanted first, as language tags: the page's list, and the stop dialog's language.
+std::vector<std::string> systemLanguages() {
     std::vector<std::string_view> localeNames;
     for (const gchar* const* name = g_get_language_names(); *name; ++name) localeNames.emplace_back(*name);
-    const std::vector<std::string> tags = preferredLanguages(localeNames);
-    std::vector<const gchar*> list;
-    for (const std::string& tag : tags) list.push_back(tag.c_str());
-    list.push_back(nullptr);
-    webkit_web_context_set_preferred_languages(context, list.data());
+    return preferredLanguages(localeNames);
 }
 
 class GtkWindowSystem final : public WindowSystem {
   public:
     GtkWindowSystem(AppSpec appSpec, GObjectPtr<WebKitWebContext> context, std::shared_ptr<drop::DropRegistry> drops,
-                    network::ClosedLoopbackPort closedPort)
+                    network::ClosedLoopbackPort closedPort, std::vector<std::string> languages)
         : appSpec_(std::move(appSpec)),
           context_(std::move(context)),
           drops_(std::move(drops)),
-          closedPort_(std::move(closedPort)) {
+          closedPort_(std::move(closedPort)),
+          languages_(std::move(languages)) {
         if (appSpec_.allowAutomation) {
             webkit_web_context_set_automation_allowed(context_.get(), TRUE);
             g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted), this);
@@ -79,11 +55,11 @@ class GtkWindowSystem final : public WindowSystem {
         if (window_) gtk_widget_destroy(window_);
     }
 
-    std::expected<void, std::string> run() override {
+    std::expected<RunEnd, std::string> run() override {
         g_idle_add_full(G_PRIORITY_DEFAULT, onFirstEvent, this, nullptr);
         gtk_main();
         if (setupError_) return std::unexpected(*setupError_);
-        return {};
+        return stopped_ ? RunEnd::webContentStopped : RunEnd::closed;
     }
 
   private:
@@ -93,9 +69,16 @@ class GtkWindowSystem final : public WindowSystem {
     }
 
     WebKitWebView* ensureMainWindow() {
-        if (view_ || setupError_) return view_;
-        auto created =
-            gtk::createMainWindow(context_.get(), appSpec_.config, appSpec_.pageScripts, appSpec_.allowAutomation);
+        if (view_ || setupError_ || stopped_) return view_;
+        // The web view ends the whole program when its sandbox fails to start, and web content never runs outside
+        // one: so the sandbox is tried first, and the user told what to do when it cannot start.
+        if (auto sandbox = gtk::checkWebContentSandbox(); !sandbox) {
+            stop(recovery::StopCause::noSandbox, sandbox.error());
+            return nullptr;
+        }
+        const std::string key = appSpec_.nativeServices->launchKey();
+        auto created = gtk::createMainWindow(context_.get(), appSpec_.config, appSpec_.pageScripts.start(key, {}),
+                                             appSpec_.pageScripts.dragEvents, appSpec_.allowAutomation);
         if (!created) {
             setupError_ = created.error();
             gtk_main_quit();
@@ -106,9 +89,58 @@ class GtkWindowSystem final : public WindowSystem {
         gtk::keepToPageOrigin(view_, appSpec_.config.pageOrigin());
         gtk::acceptFileDrops(view_, drops_);
         g_signal_connect(window_, "destroy", G_CALLBACK(onWindowDestroyed), this);
+        g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
         // A WebDriver session ends by closing the view; the window goes with it.
         if (appSpec_.allowAutomation) g_signal_connect(view_, "close", G_CALLBACK(onViewClose), this);
         return view_;
+    }
+
+    static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+        auto* self = static_cast<GtkWindowSystem*>(data);
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the view is closing
+        const bool memory = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+        self->forgetThePage();
+        if (!self->restarts_.allowsRestartAfterEndAt(recovery::RestartBudget::Clock::now())) {
+            self->stop(memory ? recovery::StopCause::memory : recovery::StopCause::crashed,
+                       memory ? "the web content ran out of memory three times within a minute"
+                              : "the web content stopped three times within a minute");
+            return;
+        }
+        self->loadTheStudioAgain(memory ? "memory" : "crashed");
+    }
+
+    // Whatever the page that ended had under way is refused: its dialog closes as cancelled, its dropped files
+    // become unreadable, its streamed files close, and its key is worth nothing from now on.
+    void forgetThePage() {
+        drops_->close();
+        gtk::closeSaveDialogs();
+        if (auto key = appSpec_.nativeServices->startNewPage(); !key) {
+            stop(recovery::StopCause::crashed, key.error());
+        }
+    }
+
+    void loadTheStudioAgain(std::string_view reason) {
+        if (stopped_ || !view_) return;
+        const std::string key = appSpec_.nativeServices->launchKey();
+        gtk::installPageScripts(webkit_web_view_get_user_content_manager(view_),
+                                appSpec_.pageScripts.start(key, reason), appSpec_.pageScripts.dragEvents,
+                                appSpec_.config.pageOrigin());
+        webkit_web_view_load_uri(view_, appSpec_.config.startAddress().c_str());
+    }
+
+    // The studio cannot be kept running: the user is told why, and the program ends when the dialog is closed.
+    void stop(recovery::StopCause cause, std::string_view reason) {
+        if (stopped_) return;
+        stopped_ = true;
+        appSpec_.reportStop(reason);
+        gtk::showStopDialog(window_ ? GTK_WINDOW(window_) : nullptr, recovery::stopReport(cause, reason, languages_),
+                            [this] {
+                                if (window_) {
+                                    gtk_widget_destroy(window_);  // its destroy handler ends the loop
+                                } else {
+                                    gtk_main_quit();
+                                }
+                            });
     }
 
     static void onWindowDestroyed(GtkWidget*, gpointer data) {
@@ -144,9 +176,12 @@ class GtkWindowSystem final : public WindowSystem {
     GObjectPtr<WebKitWebContext> context_;
     std::shared_ptr<drop::DropRegistry> drops_;
     network::ClosedLoopbackPort closedPort_;  // the web view's proxy, held for the whole run
+    std::vector<std::string> languages_;
+    recovery::RestartBudget restarts_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::optional<std::string> setupError_;
+    bool stopped_ = false;
 };
 
 }  // namespace
@@ -158,19 +193,19 @@ std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(App
     g_set_application_name(std::string(appSpec.config.productName).c_str());
     // No arguments reach GTK: the program takes no options.
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("no display could be opened");
-    prepareEngineEnvironment(appSpec.engineAccess);
+    gtk::prepareEngineEnvironment(appSpec.engineAccess);
     auto closedPort = network::ClosedLoopbackPort::reserve();
     if (!closedPort) return std::unexpected(closedPort.error());
-    GObjectPtr<WebKitWebContext> context = createWebContext(appSpec.config);
+    std::vector<std::string> languages = systemLanguages();
+    GObjectPtr<WebKitWebContext> context = gtk::createWebContext(appSpec.config, languages);
     if (!context) return std::unexpected("the web view engine could not be set up");
     gtk::confineToTheShell(context.get(), closedPort->proxyAddress());
     auto drops = std::make_shared<drop::DropRegistry>(appSpec.config.appOrigin());
     gtk::registerAppScheme(context.get(), appSpec.config.appScheme,
                            gtk::servingDroppedFiles(drops, appSpec.serveAppScheme));
     gtk::registerIpcScheme(context.get(), appSpec.nativeServices);
-    setPreferredLanguages(context.get());
     return std::make_unique<GtkWindowSystem>(std::move(appSpec), std::move(context), std::move(drops),
-                                             std::move(*closedPort));
+                                             std::move(*closedPort), std::move(languages));
 }
 
 }  // namespace tessmora::platform

@@ -53,24 +53,25 @@ std::string urlPatternOf(const std::string& origin) {
     return origin.substr(0, origin.find(':', hostStart)) + "/*";
 }
 
-// The start script carries the launch's IPC key, so only pages of the page origin get it: a page from anywhere
-// else has neither the bridge nor the desktop flag.
-WebKitUserContentManager* startScriptManager(const PageScripts& pageScripts, const std::string& pageOrigin) {
-    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+}  // namespace
+
+// The start script carries the page's IPC key, so only pages of the page origin get it: a page from anywhere else
+// has neither the bridge nor the desktop flag.
+void installPageScripts(WebKitUserContentManager* manager, const std::string& startScript,
+                        const std::string& dragScript, const std::string& pageOrigin) {
+    webkit_user_content_manager_remove_all_scripts(manager);
     const std::string appPages = urlPatternOf(pageOrigin);
     const char* allowList[] = {appPages.c_str(), nullptr};
-    WebKitUserScript* script = webkit_user_script_new(pageScripts.start.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    WebKitUserScript* script = webkit_user_script_new(startScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
-    addPageDragScript(manager, pageScripts.dragEvents, appPages);
-    return manager;
+    addPageDragScript(manager, dragScript, appPages);
 }
 
-}  // namespace
-
 std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* context, const ShellConfig& config,
-                                                        const PageScripts& pageScripts, bool controlledByAutomation) {
+                                                        const std::string& startScript, const std::string& dragScript,
+                                                        bool controlledByAutomation) {
     const WindowSpec& windowSpec = config.mainWindow;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!window) return std::unexpected("the main window could not be created");
@@ -86,7 +87,8 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
     paintWindowBackground(window, windowSpec.background);
     addShortcuts(window);
 
-    const GObjectPtr<WebKitUserContentManager> scripts(startScriptManager(pageScripts, config.pageOrigin()));
+    const GObjectPtr<WebKitUserContentManager> scripts(webkit_user_content_manager_new());
+    installPageScripts(scripts.get(), startScript, dragScript, config.pageOrigin());
     const GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), config.developerTools);
     // WebKitGTK binds no zoom keys itself and nothing here adds any, which keeps zoom shortcuts off. Files dropped

@@ -6,7 +6,6 @@
 #include <expected>
 #include <string>
 
-#include "platform/window_system.h"
 #include "shell_config.h"
 
 namespace tessmora::platform::gtk {
@@ -19,6 +18,11 @@ struct MainWindow {
 // Creates and shows the main window from its WindowSpec; its web view starts loading the start address at once, with
 // the page scripts in place for the main frame.
 std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* context, const ShellConfig& config,
-                                                        const PageScripts& pageScripts, bool controlledByAutomation);
+                                                        const std::string& startScript, const std::string& dragScript,
+                                                        bool controlledByAutomation);
+
+// Puts the start and drag scripts in place for the pages of `pageOrigin`, instead of any earlier ones.
+void installPageScripts(WebKitUserContentManager* manager, const std::string& startScript,
+                        const std::string& dragScript, const std::string& pageOrigin);
 
 }  // namespace tessmora::platform::gtk

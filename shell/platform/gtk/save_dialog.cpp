@@ -1,6 +1,8 @@
 #include "platform/gtk/save_dialog.h"
 
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "platform/gtk/gobject_ptr.h"
@@ -31,17 +33,32 @@ struct DialogCall {
     GtkWindow* parent;
     services::SaveDialogOptions options;
     services::SaveDialogAnswer answer;
+    GtkFileChooserNative* dialog = nullptr;
 };
 
+// The dialogs on screen; touched on the main thread only.
+std::set<DialogCall*>& openDialogs() {
+    static std::set<DialogCall*> calls;
+    return calls;
+}
+
+// Ends a call with `chosen`, or cancelled: the dialog goes, and the answer is handed on.
+void finishCall(DialogCall* call, std::optional<std::string> chosen) {
+    const std::unique_ptr<DialogCall> owned(call);
+    openDialogs().erase(call);
+    g_signal_handlers_disconnect_by_data(call->dialog, call);
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(call->dialog));
+    g_object_unref(call->dialog);  // the reference that showDialog made; the call ends here
+    call->answer(std::move(chosen));
+}
+
 void onResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
-    const std::unique_ptr<DialogCall> call(static_cast<DialogCall*>(data));
     std::optional<std::string> chosen;
     if (response == GTK_RESPONSE_ACCEPT) {
         const GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
         if (path) chosen = path.get();
     }
-    g_object_unref(dialog);  // the reference that showDialog made; the call ends here
-    call->answer(std::move(chosen));
+    finishCall(static_cast<DialogCall*>(data), std::move(chosen));
 }
 
 gboolean showDialog(gpointer data) {
@@ -64,6 +81,8 @@ gboolean showDialog(gpointer data) {
         }
         gtk_file_chooser_add_filter(chooser, gtkFilter);  // takes the new filter
     }
+    call->dialog = dialog;
+    openDialogs().insert(call);
     g_signal_connect(dialog, "response", G_CALLBACK(onResponse), call);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
@@ -71,6 +90,10 @@ gboolean showDialog(gpointer data) {
 }
 
 }  // namespace
+
+void closeSaveDialogs() {
+    while (!openDialogs().empty()) finishCall(*openDialogs().begin(), std::nullopt);
+}
 
 services::SaveDialogRunner makeSaveDialogRunner(GtkWindow* parent) {
     return [parent](const services::SaveDialogOptions& options, services::SaveDialogAnswer answer) {

@@ -11,4 +11,7 @@ namespace tessmora::platform::gtk {
 // the answer has come.
 services::SaveDialogRunner makeSaveDialogRunner(GtkWindow* parent);
 
+// Closes every save dialog that is open, each answered as cancelled: the page that asked for it is gone.
+void closeSaveDialogs();
+
 }  // namespace tessmora::platform::gtk

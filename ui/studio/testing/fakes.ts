@@ -56,6 +56,8 @@ export interface FakeWorld {
   saveAnswer: boolean | 'fail';
   archiveFails: boolean;
   desktop: boolean;
+  // Why the shell loaded the studio again, if it did.
+  restart: 'crashed' | 'memory' | null;
   // When set, each conversion waits for the test to settle it.
   conversionGate: (() => Promise<void>) | undefined;
   window: EventTarget;
@@ -77,6 +79,7 @@ export function fakeWorld(): FakeWorld {
     saveAnswer: true,
     archiveFails: false,
     desktop: true,
+    restart: null,
     conversionGate: undefined,
     window: new EventTarget(),
     deps: undefined as unknown as StudioDependencies,
@@ -118,6 +121,7 @@ export function fakeWorld(): FakeWorld {
       return world.saveAnswer;
     },
     isDesktopShell: () => world.desktop,
+    restartReason: () => world.restart,
     rememberLanguage: (language) => world.remembered.push(language),
     applyLanguageToDocument: (language) => world.applied.push(language),
     window: world.window,

@@ -1,0 +1,257 @@
+"""Web content in a sandbox, and a studio that comes back when its web content process ends. The shell runs as
+build/tessmora (what users start) or as build/tessmora-webdriver started here with its automation channel, so that
+WebDriver sessions can attach to it again after each end (a session does not outlive the page it drove)."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+from harness import (APP, BINARIES, ROOT, WEBDRIVER_APP, AppEnvironment, VirtualDisplay, WebDriverService, free_port,
+                     running_app, visible_windows, wait_until)
+from processes import web_processes
+from services_page import LOAD_SERVICES, SAVE_OPTIONS, ShellPage, service_modules
+from webdriver import Session, WebDriverError
+
+PHOTOS = ROOT / 'build' / 'test-photos' / 'root' / 'usr' / 'share' / 'backgrounds' / 'mate' / 'nature'
+FLOWER = PHOTOS / 'FreshFlower.jpg'
+MEADOW = PHOTOS / 'GreenMeadow.jpg'
+AQUA = PHOTOS / 'Aqua.jpg'
+WITHOUT_NAMESPACES = BINARIES / 'tessmora-without-namespaces'
+
+NOTICE = "return document.querySelector('[aria-live=polite]')?.textContent.trim() ?? ''"
+STOP_TITLE = '^Tessmora had to stop$'
+RESTARTED = {
+    'en': 'Tessmora stopped unexpectedly and was restarted. The image queue was emptied.',
+    'de': 'Tessmora wurde unerwartet beendet und neu gestartet. Die Bilderliste wurde geleert.',
+}
+
+
+class AttachedShell:
+    """build/tessmora-webdriver started with its automation channel on a free port; `session` is a WebDriver
+    session attached to it, made anew after each end of the web content process."""
+
+    def __init__(self, environment: AppEnvironment, service: WebDriverService):
+        self.environment = environment
+        self.service = service
+        self.address = f'127.0.0.1:{free_port()}'
+        self.process = subprocess.Popen([str(WEBDRIVER_APP), '--automation'],
+                                        env={**environment.variables, 'WEBKIT_INSPECTOR_SERVER': self.address},
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.window = environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')[0]
+        self.session = None
+        self.attach()
+
+    def attach(self) -> Session:
+        if self.session:
+            try:
+                self.session.delete()
+            except WebDriverError:
+                pass  # deleted already, with the page that ended
+        self.session = wait_until(self.try_to_attach, 'a session with the shell')
+        self.session.call('POST', '/timeouts', {'script': 300_000})
+        wait_until(lambda: self.session.execute("return document.querySelector('.drop-button') !== null"),
+                   'the studio to render')
+        self.session.execute(LOAD_SERVICES, *service_modules(ROOT / 'dist'))
+        return self.session
+
+    def try_to_attach(self) -> Session | None:
+        try:
+            return self.service.driver.new_session({'webkitgtk:browserOptions': {'targetAddress': self.address}})
+        except WebDriverError:
+            return None
+
+    def web_process(self) -> int:
+        return wait_until(lambda: web_processes(self.process.pid), 'the web process')[-1]
+
+    def kill_web_process(self) -> None:
+        """Ends the web content process as a crash would, and waits for the studio to be loaded again."""
+        ended = self.web_process()
+        os.kill(ended, signal.SIGKILL)
+        wait_until(lambda: [pid for pid in web_processes(self.process.pid) if pid != ended], 'a new web process')
+        self.attach()
+
+    def notice(self) -> str:
+        return self.session.execute(NOTICE)
+
+    def close(self) -> str:
+        """Ends the shell; returns what it wrote to standard error."""
+        if self.process.poll() is None:
+            self.process.terminate()
+        return self.process.communicate(timeout=60)[1]
+
+
+class Recovery(unittest.TestCase):
+    # GTK's file chooser keeps its settings in memory here instead of asking for a session bus.
+    environment_variables = {'GSETTINGS_BACKEND': 'memory'}
+
+    def setUp(self):
+        self.display = VirtualDisplay().__enter__()
+        self.addCleanup(self.display.__exit__, None, None, None)
+        self.environment = AppEnvironment(self.display, GSETTINGS_BACKEND='memory')
+        self.addCleanup(self.environment.remove)
+        self.service = WebDriverService(self.environment).__enter__()
+        self.addCleanup(self.service.__exit__, None, None, None)
+        self.shell = AttachedShell(self.environment, self.service)
+        self.addCleanup(self.shell.close)
+        self.folder = Path(tempfile.mkdtemp(prefix='tessmora-recovery-'))
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+
+    def choose(self, *paths: Path):
+        self.shell.session.send_keys(self.shell.session.find('.drop-zone input[type=file]'), '\n'.join(map(str, paths)))
+
+    def press(self, selector: str, text: str = ''):
+        self.shell.session.execute("""
+            const [selector, text] = arguments;
+            Array.from(document.querySelectorAll(selector)).find((element) => element.textContent.includes(text)).click();
+        """, selector, text)
+
+    def wait_for_notice(self, text: str):
+        wait_until(lambda: self.shell.notice() == text, f'the notice "{text}" (it reads "{self.shell.notice()}")',
+                   timeout=120)
+
+    def save_result(self, path: Path) -> str:
+        """Saves the first result through the real GTK dialog under `path`; returns the notice the save ends with."""
+        page = ShellPage(self.service, self.environment, self.shell.session)
+        return page.answer_save_dialog("""
+            const button = document.querySelector('.file-row .download-button');
+            button.click();
+            window.pendingSave = new Promise((resolve) => {
+              const idle = () => !document.querySelector('.text-button').disabled;
+              const poll = () => (idle() ? resolve(document.querySelector('[aria-live=polite]').textContent.trim())
+                                         : setTimeout(poll, 50));
+              setTimeout(poll, 50);
+            });
+        """, [], str(path))
+
+    def import_convert_and_save(self, name: str):
+        self.choose(FLOWER)
+        self.wait_for_notice('1 image added.' if self.language() == 'en' else '1 Bild hinzugefügt.')
+        self.press('.primary')
+        wait_until(lambda: self.shell.session.execute("return document.querySelector('.size-badge') !== null"),
+                   'the result')
+        target = self.folder / name
+        self.save_result(target)
+        self.assertEqual(target.read_bytes()[8:12], b'WEBP')
+
+    def language(self) -> str:
+        return self.shell.session.execute('return document.documentElement.lang')
+
+    def leftovers(self) -> list[str]:
+        """Temporary files of a save anywhere they could be left: the save folder and the shell's home."""
+        return [str(path) for folder in (self.folder, self.environment.home) for path in folder.rglob('.tessmora-*')]
+
+    def test_after_an_end_while_idle_the_studio_says_so_and_works(self):
+        self.shell.kill_web_process()
+        self.assertEqual(self.shell.notice(), RESTARTED['en'])
+        self.import_convert_and_save('after-restart.webp')
+        self.assertEqual(self.leftovers(), [])
+
+    def test_an_end_during_a_webp_conversion_run_in_german_leaves_nothing_behind(self):
+        self.shell.session.execute("localStorage.setItem('tessmora:language', 'de'); location.reload();")
+        self.shell.attach()
+        copies = []
+        for index in range(6):
+            copies.append(self.folder / f'photo {index}.jpg')
+            shutil.copy(AQUA, copies[-1])
+        self.choose(*copies)
+        self.wait_for_notice('6 Bilder hinzugefügt.')
+        self.press('.primary')
+        wait_until(lambda: self.shell.notice().startswith('Bild 2 von 6 wird konvertiert'), 'the run under way',
+                   timeout=120)
+        self.shell.kill_web_process()
+        self.assertEqual(self.shell.notice(), RESTARTED['de'])
+        self.assertEqual(self.shell.session.execute("return document.querySelectorAll('.file-row').length"), 0)
+        self.import_convert_and_save('nach-dem-neustart.webp')
+        self.assertEqual(sorted(path.name for path in self.folder.iterdir()),
+                         sorted([*(path.name for path in copies), 'nach-dem-neustart.webp']))
+        self.assertEqual(self.leftovers(), [])
+
+    def test_a_save_dialog_of_the_page_that_ended_closes_and_the_next_page_can_save(self):
+        page = ShellPage(self.service, self.environment, self.shell.session)
+        before = page.visible_windows()
+        self.shell.session.execute("window.studioServices().then(({ save }) => save(arguments[0]));", SAVE_OPTIONS)
+        dialog = wait_until(lambda: page.new_window(before), 'the save dialog')
+        self.shell.kill_web_process()
+        wait_until(lambda: dialog not in page.visible_windows(), 'the save dialog to close')
+        self.import_convert_and_save('saved.webp')
+
+    def test_a_batch_that_cannot_fit_ends_in_a_restart_that_names_the_memory(self):
+        ended = self.shell.web_process()
+        try:
+            # More than the web content may take on any machine: 40 pieces of 256 MiB, each filled.
+            self.shell.session.execute_async("""
+                window.hoard = [];
+                for (let i = 0; i < 40; i += 1) {
+                  window.hoard.push(new Uint8Array(256 << 20).fill(1));
+                  await new Promise((resolve) => setTimeout(resolve, 20));
+                }
+                return 'all of it';
+            """)
+            self.fail('the web content took more memory than the machine can give')
+        except WebDriverError:
+            pass  # the page ended under the script
+        wait_until(lambda: [pid for pid in web_processes(self.shell.process.pid) if pid != ended], 'a new web process')
+        self.shell.attach()
+        self.assertEqual(self.shell.notice(), 'Tessmora ran out of memory and was restarted. The image queue was '
+                                              'emptied. Try fewer or smaller images.')
+
+    def test_three_ends_within_a_minute_stop_the_restarts_with_a_dialog_and_quit_ends_the_program(self):
+        self.shell.kill_web_process()
+        self.shell.kill_web_process()
+        os.kill(self.shell.web_process(), signal.SIGKILL)
+        dialog = wait_until(lambda: visible_windows(self.environment, '--name', STOP_TITLE), 'the stop dialog')[0]
+        self.environment.xdotool('windowfocus', '--sync', dialog)
+        self.environment.xdotool('key', '--clearmodifiers', 'Return')
+        self.assertEqual(self.shell.process.wait(timeout=60), 101)
+        self.assertIn('Tessmora stopped: the web content stopped three times within a minute\n', self.shell.close())
+
+
+class SandboxedWebContent(unittest.TestCase):
+    def test_the_web_content_process_sees_neither_the_home_nor_the_hosts_tmp_nor_the_checkout(self):
+        host_file = Path(tempfile.mkdtemp(prefix='tessmora-host-')) / 'host.txt'
+        host_file.write_text('the host /tmp')
+        self.addCleanup(shutil.rmtree, host_file.parent, ignore_errors=True)
+        with VirtualDisplay() as display:
+            environment = AppEnvironment(display)
+            (environment.home / 'letter.txt').write_text('the user\'s own file')
+            try:
+                with running_app(environment) as window:
+                    pid = int(environment.xdotool('getwindowpid', window)[0])
+                    web = wait_until(lambda: web_processes(pid), 'the web process')[0]
+                    root = Path(f'/proc/{web}/root')
+                    seen = {path: (root / path.relative_to('/')).exists()
+                            for path in (environment.home / 'letter.txt', host_file, ROOT / 'Makefile',
+                                         Path('/root'), Path('/home'))}
+                    parent = Path(f'/proc/{web}/stat').read_text().rsplit(')', 1)[1].split()[1]
+                    runs_under = Path(f'/proc/{parent}/cmdline').read_bytes().split(b'\0')[0]
+            finally:
+                environment.remove()
+        self.assertEqual(seen, dict.fromkeys(seen, False))
+        self.assertEqual(runs_under, b'/usr/bin/bwrap')
+
+    def test_where_the_sandbox_cannot_start_the_user_is_told_and_no_web_content_runs(self):
+        with VirtualDisplay() as display:
+            environment = AppEnvironment(display)
+            try:
+                app = subprocess.Popen([str(WITHOUT_NAMESPACES), str(APP)], env=environment.variables,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                dialog = wait_until(lambda: visible_windows(environment, '--name', STOP_TITLE), 'the stop dialog')[0]
+                self.assertEqual(visible_windows(environment, '--name', '^Tessmora$'), [])
+                self.assertEqual(web_processes(app.pid), [])
+                environment.xdotool('windowfocus', '--sync', dialog)
+                environment.xdotool('key', '--clearmodifiers', 'Return')
+                _, stderr = app.communicate(timeout=60)
+            finally:
+                if app.poll() is None:
+                    app.kill()
+                environment.remove()
+        self.assertEqual(app.returncode, 101)
+        self.assertEqual(stderr, 'Tessmora stopped: bwrap: Creating new namespace failed: Operation not permitted\n')
+
+
+if __name__ == '__main__':
+    unittest.main()

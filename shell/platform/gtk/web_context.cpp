@@ -1,0 +1,75 @@
+#include "platform/gtk/web_context.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "recovery/memory_limit.h"
+#include "recovery/sandbox_probe.h"
+
+namespace tessmora::platform::gtk {
+namespace {
+
+// Where Debian's WebKitGTK runs its sandbox from; it ends the whole program when they fail to start.
+const recovery::SandboxTools sandboxTools{"/usr/bin/bwrap", "/usr/bin/xdg-dbus-proxy"};
+
+// The engine checks its memory this often; its default, every 30 seconds, is too slow to end a runaway batch
+// before the machine swaps.
+constexpr double memoryPollSeconds = 1;
+
+std::uint64_t physicalMemory() {
+    return static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Over half of the limit the engine gives back what it can; at the limit the web content process is ended, and
+// the studio loaded again.
+WebKitMemoryPressureSettings* memoryPressure() {
+    WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(settings, recovery::webContentMemoryLimit(physicalMemory()));
+    // In this order: each threshold must stay between its neighbours as they stand when it is set.
+    webkit_memory_pressure_settings_set_kill_threshold(settings, 1.0);
+    webkit_memory_pressure_settings_set_strict_threshold(settings, 0.75);
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.5);
+    webkit_memory_pressure_settings_set_poll_interval(settings, memoryPollSeconds);
+    return settings;
+}
+
+}  // namespace
+
+// The engine reads variables of its own from the environment it starts in (and passes to its processes): some open
+// an inspector to any local process, turn the sandbox off or load other code. Those go before the engine starts.
+// JavaScriptCore's concurrent JIT now and then breaks the first WebP encode of a freshly instantiated encoder module
+// on this engine (WebKitGTK 2.50): 9 of 540 such encodes trapped, returned nothing or gave other bytes, and none of
+// 600 did with compilation on the thread that runs the code; the web processes read it from the same environment.
+void prepareEngineEnvironment(EngineAccess access) {
+    const std::unique_ptr<gchar*, decltype(&g_strfreev)> names(g_listenv(), g_strfreev);
+    const std::vector<std::string> present(names.get(), names.get() + g_strv_length(names.get()));
+    for (const std::string& name : engineVariablesToRemove(present, access)) g_unsetenv(name.c_str());
+    g_setenv("JSC_useConcurrentJIT", "false", access != EngineAccess::developer);
+}
+
+std::expected<void, std::string> checkWebContentSandbox() { return recovery::probeSandbox(sandboxTools); }
+
+GObjectPtr<WebKitWebContext> createWebContext(const ShellConfig& config, std::span<const std::string> languages) {
+    const std::string folder(config.identifier);
+    const GCharPtr dataFolder(g_build_filename(g_get_user_data_dir(), folder.c_str(), nullptr));
+    const GCharPtr cacheFolder(g_build_filename(g_get_user_cache_dir(), folder.c_str(), nullptr));
+    const GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+        "base-data-directory", dataFolder.get(), "base-cache-directory", cacheFolder.get(), nullptr));
+    const std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> memory(
+        memoryPressure(), webkit_memory_pressure_settings_free);
+    GObjectPtr<WebKitWebContext> context(
+        static_cast<WebKitWebContext*>(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(),
+                                                    "memory-pressure-settings", memory.get(), nullptr)));
+    // Before any web content process starts. A crafted image that exploits a decoder then finds itself without
+    // the user's files; the sandbox has no extra paths.
+    webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+    std::vector<const gchar*> list;
+    for (const std::string& tag : languages) list.push_back(tag.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context.get(), list.data());
+    return context;
+}
+
+}  // namespace tessmora::platform::gtk

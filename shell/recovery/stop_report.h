@@ -1,0 +1,27 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tessmora::recovery {
+
+// Why the studio's web content cannot be kept running.
+enum class StopCause {
+    crashed,    // its process ended three times within a minute
+    memory,     // it ran out of memory three times within a minute
+    noSandbox,  // the sandbox it must run in cannot start
+};
+
+// What the native dialog tells the user, with the one button that ends the program.
+struct StopReport {
+    std::string title;
+    std::string message;
+    std::string quit;
+};
+
+// In German when the system's most wanted language is German, in English otherwise. `detail` says what failed to
+// start, for `noSandbox`.
+StopReport stopReport(StopCause cause, std::string_view detail, std::span<const std::string> languages);
+
+}  // namespace tessmora::recovery
