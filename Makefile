@@ -47,11 +47,11 @@ build/shell/CMakeCache.txt: | $(STAMPS)/debian
 desktop-shell: build/shell/CMakeCache.txt dist/index.html
 	cmake --build build/shell -j2
 
-# Test only: a front end (e2e/desktop/pages) that runs the real pipeline inside the shell, and
-# build/tessmora-test-pages, the WebDriver build that embeds it. It builds after desktop-shell because both use
-# the one CMake tree, which two builds at once would corrupt.
+# Test only: a front end (e2e/desktop/pages, with the test kit's page code) that runs the real pipeline inside the
+# shell, and build/tessmora-test-pages, the WebDriver build that embeds it. It builds after desktop-shell because
+# both use the one CMake tree, which two builds at once would corrupt.
 .PHONY: desktop-test-shell
-DESKTOP_TEST_PAGES_SOURCES := $(shell find e2e/desktop/pages -type f 2>/dev/null) bench/studio-batch.ts bench/stages.ts
+DESKTOP_TEST_PAGES_SOURCES := $(shell find e2e/desktop/pages testkit/in-page -type f 2>/dev/null)
 
 build/desktop-test-pages/index.html: $(FRONTEND_SOURCES) $(DESKTOP_TEST_PAGES_SOURCES) $(WEBP_MODULE) $(STAMPS)/npm
 	$(NPX) vite build e2e/desktop/pages --config vite.config.ts --outDir $(CURDIR)/build/desktop-test-pages \
@@ -172,8 +172,8 @@ bench: deps desktop-test-shell $(STAMPS)/stress-photos build/bench-large-photos/
 	node scripts/run-ts.mjs bench/webp-encode.ts
 	node scripts/run-ts.mjs bench/batch.ts chromium
 	node scripts/run-ts.mjs bench/batch.ts shell
-	/usr/bin/python3 bench/shell-launch.py
-	/usr/bin/python3 bench/shell-write.py
+	/usr/bin/python3 -m bench.shell_launch
+	/usr/bin/python3 -m bench.shell_write
 
 # Mutation testing of the logic modules (Stryker over the unit tests): each line is broken on purpose, and a
 # test must go red. Not part of `make test`: it runs for a long while.

@@ -3,9 +3,10 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { OutputSettings } from '../../pipeline/convert';
 import { cwebp } from '../../pipeline/webp/testing/native';
 import type { StressOutcome } from '../desktop/pages/stress';
-import type { ChromiumSession } from './harness/chromium';
-import { readPhotoList, STRESS_PHOTOS, type ListedPhoto } from '../photo-list';
-import { callPage, openHarness, serveFixture } from './harness/page';
+import type { ChromiumSession } from '../../testkit/browser/chromium';
+import { readPhotoList, STRESS_PHOTOS, type ListedPhoto } from '../../testkit/photo-list';
+import { callPage, serveFixture } from '../../testkit/browser/page';
+import { openHarness } from './harness/page';
 
 // The desktop WebP stress (e2e/desktop/stress_webp.py) in Chromium, run by `make stress`: every conversion through
 // the worker must stay byte-identical to native cwebp on the pixels the worker got.

@@ -9,7 +9,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import ROOT, TEST_PAGES_APP, DesktopTestCase
+from shell_test_cases import DesktopTestCase
+from testkit.desktop.harness import ROOT, TEST_PAGES_APP
 
 PHOTOS = ROOT / 'build' / 'stress-photos'
 MEDIA_TYPES = {'.jpg': 'image/jpeg', '.png': 'image/png'}
