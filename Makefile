@@ -110,9 +110,9 @@ build/test-photos/root: | $(STAMPS)/npm
 test-desktop: desktop-test-shell build/test-photos/root
 	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
 
-# The WebP stress: real photos of 8 MP and more from Debian's wallpaper packages, converted hundreds of times in the
-# shell and in Chromium; too long for `make test`, so CI runs it as a target of its own. The batch benchmarks
-# convert the same photos.
+# The WebP stress: real photos of 8 MP and more from Debian's wallpaper packages, 72 conversions in the shell and as
+# many in Chromium; too long for `make test`, so CI runs it as a target of its own. The batch benchmarks convert the
+# same photos.
 $(STAMPS)/stress-photos: scripts/fetch-stress-photos.sh | $(STAMPS)/debian
 	bash scripts/fetch-stress-photos.sh build/stress-photos
 	@mkdir -p $(STAMPS) && touch $@

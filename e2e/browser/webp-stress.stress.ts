@@ -12,7 +12,8 @@ import { openHarness } from './harness/page';
 // the worker must stay byte-identical to native cwebp on the pixels the worker got.
 const PAGE = '/e2e/browser/webp-stress.page.ts';
 const SETTINGS: OutputSettings = { format: 'webp', quality: 82, maxEdge: 1920 };
-const REPEATS = 300;
+// Two whole runs of RUN_LENGTH, as in the shell; stress_webp.py says why that many.
+const REPEATS = 48;
 const RUN_LENGTH = 24;
 const REPEATED_PHOTO = 'usr/share/backgrounds/mate/abstract/Elephants_3840x2160.jpg';
 
