@@ -7,7 +7,7 @@ FRONTEND_SOURCES := $(shell find shell-bridge pipeline export ui web -type f -no
 	vite.config.ts tsconfig.json package-lock.json
 
 .PHONY: deps run serve dev package test test-typecheck test-unit test-browser test-webp test-package bench clean \
-	desktop-shell test-shell test-desktop mutation stress \
+	desktop-shell desktop-test-shell test-shell test-desktop mutation stress \
 	test-fuzz fuzz test-asan asan-shell
 
 deps: $(STAMPS)/debian $(STAMPS)/npm
@@ -19,9 +19,6 @@ $(STAMPS)/debian: scripts/debian-packages.txt scripts/install-debian-packages.sh
 $(STAMPS)/npm: package-lock.json | $(STAMPS)/debian
 	npm ci --no-audit --no-fund
 	@mkdir -p $(STAMPS) && touch $@
-
-dist/index.html: $(FRONTEND_SOURCES) $(STAMPS)/npm
-	$(NPX) vite build
 
 # The WebP encoder module: libwebp from Debian's source package, built with Debian's Emscripten, plain and SIMD.
 WEBP_MODULE := build/webp/webp_enc.js build/webp/webp_enc.wasm build/webp/webp_enc_simd.js build/webp/webp_enc_simd.wasm
@@ -36,8 +33,9 @@ build/webp/webp_enc.js build/webp/webp_enc.wasm &: $(STAMPS)/libwebp-source pipe
 build/webp/webp_enc_simd.js build/webp/webp_enc_simd.wasm &: $(STAMPS)/libwebp-source pipeline/webp/encode.cpp scripts/build-webp-module.sh
 	bash scripts/build-webp-module.sh build/libwebp/tree simd build/webp
 
-# The worker bundles the module files as assets, and the tests load them from build/webp.
-dist/index.html test-browser test-webp bench: $(WEBP_MODULE)
+# The worker bundles the module's files as assets.
+dist/index.html: $(FRONTEND_SOURCES) $(WEBP_MODULE) $(STAMPS)/npm
+	$(NPX) vite build
 
 # The scripts the shell places into its pages at document start, built from shell-bridge/ as classic scripts; the
 # shell embeds them as it embeds dist/.
@@ -53,11 +51,10 @@ build/shell/CMakeCache.txt: | $(STAMPS)/debian
 desktop-shell: build/shell/CMakeCache.txt dist/index.html $(PAGE_SCRIPTS)
 	cmake --build build/shell -j2
 
-# Test only: a front end (e2e/desktop/pages) that runs the real pipeline inside the shell, and
-# build/tessmora-test-pages, the WebDriver build that embeds it. It builds after desktop-shell because both use
-# the one CMake tree, which two builds at once would corrupt.
-.PHONY: desktop-test-shell
-DESKTOP_TEST_PAGES_SOURCES := $(shell find e2e/desktop/pages -type f 2>/dev/null) bench/studio-batch.ts bench/stages.ts
+# Test only: a front end (e2e/desktop/pages, with the test kit's page code) that runs the real pipeline inside the
+# shell, and build/tessmora-test-pages, the WebDriver build that embeds it. It builds after desktop-shell because
+# both use the one CMake tree, which two builds at once would corrupt.
+DESKTOP_TEST_PAGES_SOURCES := $(shell find e2e/desktop/pages testkit/in-page -type f 2>/dev/null)
 
 build/desktop-test-pages/index.html: $(FRONTEND_SOURCES) $(DESKTOP_TEST_PAGES_SOURCES) $(WEBP_MODULE) $(STAMPS)/npm
 	$(NPX) vite build e2e/desktop/pages --config vite.config.ts --outDir $(CURDIR)/build/desktop-test-pages \
@@ -65,8 +62,6 @@ build/desktop-test-pages/index.html: $(FRONTEND_SOURCES) $(DESKTOP_TEST_PAGES_SO
 
 desktop-test-shell: desktop-shell build/desktop-test-pages/index.html
 	cmake --build build/shell -j2 --target tessmora-test-pages
-
-test-desktop: desktop-test-shell
 
 run: deps desktop-shell
 	./build/tessmora
@@ -103,11 +98,12 @@ test-typecheck: $(STAMPS)/npm
 test-unit: $(STAMPS)/npm
 	$(NPX) vitest run --project unit
 
-# The studio's browser tests drive the built dist/ as it is published.
-test-browser: $(STAMPS)/npm dist/index.html
+# The studio's browser tests drive the built dist/ as it is published; they and the WebP tests load the module from
+# build/webp.
+test-browser: $(STAMPS)/npm dist/index.html $(WEBP_MODULE)
 	$(NPX) vitest run --project browser
 
-test-webp: $(STAMPS)/npm
+test-webp: $(STAMPS)/npm $(WEBP_MODULE)
 	$(NPX) vitest run --project webp
 
 test-shell: desktop-shell
@@ -117,12 +113,12 @@ test-shell: desktop-shell
 build/test-photos/root: | $(STAMPS)/npm
 	node scripts/run-ts.mjs e2e/desktop/fetch-photos.ts
 
-test-desktop: desktop-shell build/test-photos/root
+test-desktop: desktop-test-shell build/test-photos/root
 	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
 
-# The WebP stress: real photos of 8 MP and more from Debian's wallpaper packages, converted hundreds of times in the
-# shell and in Chromium; too long for `make test`, so CI runs it as a target of its own. The batch benchmarks
-# convert the same photos.
+# The WebP stress: real photos of 8 MP and more from Debian's wallpaper packages, 72 conversions in the shell and as
+# many in Chromium; too long for `make test`, so CI runs it as a target of its own. The batch benchmarks convert the
+# same photos.
 $(STAMPS)/stress-photos: scripts/fetch-stress-photos.sh | $(STAMPS)/debian
 	bash scripts/fetch-stress-photos.sh build/stress-photos
 	@mkdir -p $(STAMPS) && touch $@
@@ -171,15 +167,15 @@ test-package: deps package
 build/bench-large-photos/photos.txt: bench/make-large-photos.sh $(STAMPS)/stress-photos
 	bash bench/make-large-photos.sh build/stress-photos build/bench-large-photos
 
-bench: deps desktop-test-shell $(STAMPS)/stress-photos build/bench-large-photos/photos.txt
+bench: deps desktop-test-shell $(WEBP_MODULE) $(STAMPS)/stress-photos build/bench-large-photos/photos.txt
 	node scripts/run-ts.mjs bench/header-reader.ts
 	node scripts/run-ts.mjs bench/completeness.ts
 	node scripts/run-ts.mjs bench/zip-writer.ts
 	node scripts/run-ts.mjs bench/webp-encode.ts
 	node scripts/run-ts.mjs bench/batch.ts chromium
 	node scripts/run-ts.mjs bench/batch.ts shell
-	/usr/bin/python3 bench/shell-launch.py
-	/usr/bin/python3 bench/shell-write.py
+	/usr/bin/python3 -m bench.shell_launch
+	/usr/bin/python3 -m bench.shell_write
 
 # Mutation testing of the logic modules (Stryker over the unit tests): each line is broken on purpose, and a
 # test must go red. Not part of `make test`: it runs for a long while.

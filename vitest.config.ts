@@ -41,7 +41,7 @@ export default defineConfig({
       {
         extends: true,
         test: {
-          // The WebP stress (`make stress`): hundreds of conversions of real photos, too long for `make test`.
+          // The WebP stress (`make stress`): 72 conversions of real photos, too long for `make test`.
           name: 'stress',
           include: ['e2e/browser/**/*.stress.ts'],
           environment: 'node',

@@ -1,12 +1,12 @@
-// Where a batch benchmark runs bench/studio-batch.ts: a page of Debian's Chromium (the browser tests' harness) or
-// the page of the desktop shell's test build (the desktop tests' harness, through bench/shell_page.py).
+// Where a batch benchmark runs testkit/in-page/studio-batch.ts: the harness page in Debian's Chromium, or the page of
+// the desktop shell's test build (through bench/shell_page.py).
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { createInterface } from 'node:readline';
-import { callPage, openHarnessAt, serveFixture } from '../e2e/browser/harness/page';
-import { startHarnessServer } from '../e2e/browser/harness/server';
-import type { ListedPhoto } from '../e2e/photo-list';
+import { callPage, openHarnessAt, serveFixture } from '../testkit/browser/page';
+import { startHarnessServer } from '../testkit/browser/server';
+import type { ListedPhoto } from '../testkit/photo-list';
 
 export interface BatchPage {
   readonly engine: string;
@@ -20,7 +20,7 @@ export interface BatchPage {
   close(): Promise<void>;
 }
 
-const PAGE = '/bench/studio-batch.ts';
+const PAGE = '/testkit/in-page/studio-batch.ts';
 
 export async function openChromiumPage(): Promise<BatchPage> {
   const server = await startHarnessServer();
@@ -50,7 +50,7 @@ export async function openChromiumPage(): Promise<BatchPage> {
 }
 
 export async function openShellPage(): Promise<BatchPage> {
-  const bridge = spawn('/usr/bin/python3', ['bench/shell_page.py'], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const bridge = spawn('/usr/bin/python3', ['-m', 'bench.shell_page'], { stdio: ['pipe', 'pipe', 'inherit'] });
   const lines = createInterface({ input: bridge.stdout });
   const replies: ((line: string) => void)[] = [];
   let ready: () => void = () => {};

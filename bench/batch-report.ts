@@ -1,9 +1,9 @@
 import type { ImageFormat } from '../pipeline/formats';
 import type { NativeTiming } from './native-batch';
-import { megapixels, type ListedPhoto } from '../e2e/photo-list';
+import { megapixels, type ListedPhoto } from '../testkit/photo-list';
 import { mebibytes } from './process-memory';
-import { STAGES, type StageTimes } from './stages';
-import type { ConvertTiming, ImportTiming } from './studio-batch';
+import { STAGES, type StageTimes } from '../testkit/in-page/stages';
+import type { ConvertTiming, ImportTiming } from '../testkit/in-page/studio-batch';
 
 export interface ImportRound {
   studio: ImportTiming;

@@ -10,9 +10,9 @@ import type { ImageFormat } from '../pipeline/formats';
 import { reportBatch, reportImport, reportLargeBatch, type BatchRound, type ImportRound } from './batch-report';
 import { openChromiumPage, openShellPage, type BatchPage } from './batch-pages';
 import { runNativeBatch } from './native-batch';
-import { readPhotoList, STRESS_PHOTOS } from '../e2e/photo-list';
+import { readPhotoList, STRESS_PHOTOS } from '../testkit/photo-list';
 import { ProcessSampler } from './process-memory';
-import type { ConvertTiming, ImportTiming } from './studio-batch';
+import type { ConvertTiming, ImportTiming } from '../testkit/in-page/studio-batch';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
 const QUALITY = 82;

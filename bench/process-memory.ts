@@ -17,7 +17,7 @@ export class ProcessSampler {
   readonly #replies: ((line: string) => void)[] = [];
 
   constructor(match: string, kind?: string) {
-    this.#process = spawn('/usr/bin/python3', ['bench/process_memory.py', match, ...(kind ? [kind] : [])]);
+    this.#process = spawn('/usr/bin/python3', ['-m', 'bench.process_memory', match, ...(kind ? [kind] : [])]);
     this.#lines = createInterface({ input: this.#process.stdout });
     this.#lines.on('line', (line) => this.#replies.shift()?.(line));
   }

@@ -1,7 +1,7 @@
 """Resident memory and CPU time of a group of processes, read from /proc while a benchmark runs.
 
 As a module: `ProcessGroupSampler(select)` samples the processes that `select()` returns every 200 ms on a thread of
-its own. As a program (for the Node benchmarks): `process_memory.py MATCH [TYPE]` samples the processes whose
+its own. As a program (for the Node benchmarks): `python3 -m bench.process_memory MATCH [TYPE]` samples the processes whose
 command line contains MATCH and all their descendants (only those whose command line contains TYPE, when given)
 and answers each line on standard input with one JSON line {"peak", "now", "cpu"}: the peak and current summed
 resident bytes since the previous line, and the CPU seconds used so far."""
@@ -12,9 +12,7 @@ import sys
 import threading
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / 'e2e' / 'desktop'))
-
-from processes import command_line, descendants  # noqa: E402
+from testkit.desktop.processes import command_line, descendants
 
 PAGE = os.sysconf('SC_PAGE_SIZE')
 TICKS = os.sysconf('SC_CLK_TCK')

@@ -1,17 +1,13 @@
 """The benchmarks' way into the desktop shell: starts build/tessmora-test-pages under Xvfb through WebKitWebDriver
-(the desktop tests' harness) and runs functions of bench/studio-batch.ts inside its page for a Node benchmark. Each
+(the test kit's desktop harness) and runs functions of testkit/in-page/studio-batch.ts inside its page for a Node benchmark. Each
 line on standard input is a JSON call {"function": name, "args": [...]}; each answer is one JSON line
 {"value": ...} or {"error": text}. The first line printed is {"ready": true} once the page has loaded."""
 
 import json
 import sys
-from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(ROOT / 'e2e' / 'desktop'))
-
-from harness import TEST_PAGES_APP, AppEnvironment, VirtualDisplay, WebDriverService  # noqa: E402
-from webdriver import WebDriverError  # noqa: E402
+from testkit.desktop.harness import TEST_PAGES_APP, AppEnvironment, VirtualDisplay, WebDriverService
+from testkit.desktop.webdriver import WebDriverError
 
 CALL_TIMEOUT = 3600
 CALL = 'const [name, ...rest] = args; return await window.studioBatch[name](...rest);'

@@ -1,7 +1,7 @@
 // Times writeStoredZip on 24 entries totalling 160 MiB in Chromium against a plain copy of the same bytes made in
 // the same run, and reports the CRC-32 throughput alone. Run by `make bench`.
-import { callPage, openHarnessAt } from '../e2e/browser/harness/page';
-import { startHarnessServer } from '../e2e/browser/harness/server';
+import { callPage, openHarnessAt } from '../testkit/browser/page';
+import { startHarnessServer } from '../testkit/browser/server';
 import type { ZipWriterTimes } from './zip-writer.page';
 
 const ROUNDS = 5;

@@ -2,7 +2,7 @@
 // encoder and the WebP worker, and whether every resource was released.
 import { convertImage, startConversionRun, type OutputSettings } from '../../pipeline/convert';
 import { ImageError } from '../../pipeline/image-error';
-import { toBase64 } from '../base64';
+import { toBase64 } from '../../testkit/in-page/base64';
 
 // 'alwaysPng' stands for a web view whose canvas can encode nothing but PNG, as WebKitGTK's; 'alwaysPngFailingWorker'
 // adds a WebP worker that answers every request with null.

@@ -4,8 +4,9 @@ import { imagemagick } from '../../pipeline/testing/real-encoders';
 import { cutOffImages } from '../cut-off-images';
 import { readPamHeader } from '../../pipeline/webp/testing/photos';
 import { dwebpToPam } from '../../pipeline/webp/testing/native';
-import type { ChromiumSession } from './harness/chromium';
-import { callPage, openHarness, serveFixture } from './harness/page';
+import type { ChromiumSession } from '../../testkit/browser/chromium';
+import { callPage, serveFixture } from '../../testkit/browser/page';
+import { openHarness } from './harness/page';
 import type { CanvasAnswer, CanvasEncoder, ConvertOutcome, ConvertRequest, RunOutcome } from './convert.page';
 
 const PAGE = '/e2e/browser/convert.page.ts';

@@ -1,7 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { DroppedFileRecord } from '../../shell-bridge/drag-steps';
-import type { ChromiumSession } from './harness/chromium';
-import { callPage, openHarness } from './harness/page';
+import type { ChromiumSession } from '../../testkit/browser/chromium';
+import { callPage } from '../../testkit/browser/page';
+import { openHarness } from './harness/page';
 
 const PAGE = '/e2e/browser/drop-helper.page.ts';
 

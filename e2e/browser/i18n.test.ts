@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { ChromiumSession } from './harness/chromium';
-import { callPage, openHarness } from './harness/page';
+import type { ChromiumSession } from '../../testkit/browser/chromium';
+import { callPage } from '../../testkit/browser/page';
+import { openHarness } from './harness/page';
 import { FORMATTER_CASES } from '../../ui/i18n/number-format.cases';
 import type { chooseAndRememberTheOther, DocumentState, FormattedCase } from './i18n.page';
 

@@ -2,8 +2,9 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { crc32 } from 'node:zlib';
 import { imagemagick } from '../../pipeline/testing/real-encoders';
 import { cutOffImages } from '../cut-off-images';
-import type { ChromiumSession } from './harness/chromium';
-import { callPage, openHarness, serveFixture } from './harness/page';
+import type { ChromiumSession } from '../../testkit/browser/chromium';
+import { callPage, serveFixture } from '../../testkit/browser/page';
+import { openHarness } from './harness/page';
 import type { FileDescription, InjectedFault, InspectOutcome } from './imported-image.page';
 
 const PAGE = '/e2e/browser/imported-image.page.ts';

@@ -5,7 +5,7 @@ import { join, relative, sep } from 'node:path';
 import { promisify } from 'node:util';
 import type { ConsoleMessage, Page } from 'playwright-core';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium, type ChromiumSession } from './harness/chromium';
+import { launchChromium, type ChromiumSession } from '../../testkit/browser/chromium';
 import { publishFolder, type PublishedFolder } from './harness/publish';
 import { chooseFiles, downloadFrom } from './harness/studio';
 import { photoPath } from '../../pipeline/webp/testing/photos';

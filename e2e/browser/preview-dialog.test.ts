@@ -1,8 +1,9 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { imagemagick } from '../../pipeline/testing/real-encoders';
-import type { ChromiumSession } from './harness/chromium';
-import { callPage, openHarness, serveFixture } from './harness/page';
+import type { ChromiumSession } from '../../testkit/browser/chromium';
+import { callPage, serveFixture } from '../../testkit/browser/page';
+import { openHarness } from './harness/page';
 import type { ServedImage } from './preview-dialog.page';
 
 const PAGE = '/e2e/browser/preview-dialog.page.ts';

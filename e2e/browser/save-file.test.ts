@@ -4,8 +4,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Download, Page } from 'playwright-core';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import type { ChromiumSession } from './harness/chromium';
-import { callPage, openHarness } from './harness/page';
+import type { ChromiumSession } from '../../testkit/browser/chromium';
+import { callPage } from '../../testkit/browser/page';
+import { openHarness } from './harness/page';
 import type { SaveOutcome } from './save-file.page';
 
 const PAGE = '/e2e/browser/save-file.page.ts';

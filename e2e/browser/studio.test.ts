@@ -1,8 +1,9 @@
 import { readFileSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { photoPath } from '../../pipeline/webp/testing/photos';
-import type { ChromiumSession } from './harness/chromium';
-import { callPage, openHarness, serveFixture } from './harness/page';
+import type { ChromiumSession } from '../../testkit/browser/chromium';
+import { callPage, serveFixture } from '../../testkit/browser/page';
+import { openHarness } from './harness/page';
 import type { FixtureFile, StudioView } from './studio.page';
 
 // The studio's controller in Chromium with the real pipeline: real photos from Debian's wallpaper package, a text

@@ -5,7 +5,7 @@ import { build, preview, type PreviewServer } from 'vite';
 import { imagemagick } from '../../pipeline/testing/real-encoders';
 import { readPamHeader } from '../../pipeline/webp/testing/photos';
 import { cwebp } from '../../pipeline/webp/testing/native';
-import { launchChromium, type ChromiumSession } from './harness/chromium';
+import { launchChromium, type ChromiumSession } from '../../testkit/browser/chromium';
 
 const OUT_DIR = resolve('build/webp-build-test');
 const settings = { configFile: resolve('vite.config.ts'), root: resolve('e2e/browser/webp-build'), logLevel: 'error' as const };

@@ -3,15 +3,17 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { OutputSettings } from '../../pipeline/convert';
 import { cwebp } from '../../pipeline/webp/testing/native';
 import type { StressOutcome } from '../desktop/pages/stress';
-import type { ChromiumSession } from './harness/chromium';
-import { readPhotoList, STRESS_PHOTOS, type ListedPhoto } from '../photo-list';
-import { callPage, openHarness, serveFixture } from './harness/page';
+import type { ChromiumSession } from '../../testkit/browser/chromium';
+import { readPhotoList, STRESS_PHOTOS, type ListedPhoto } from '../../testkit/photo-list';
+import { callPage, serveFixture } from '../../testkit/browser/page';
+import { openHarness } from './harness/page';
 
 // The desktop WebP stress (e2e/desktop/stress_webp.py) in Chromium, run by `make stress`: every conversion through
 // the worker must stay byte-identical to native cwebp on the pixels the worker got.
 const PAGE = '/e2e/browser/webp-stress.page.ts';
 const SETTINGS: OutputSettings = { format: 'webp', quality: 82, maxEdge: 1920 };
-const REPEATS = 300;
+// Two whole runs of RUN_LENGTH, as in the shell; stress_webp.py says why that many.
+const REPEATS = 48;
 const RUN_LENGTH = 24;
 const REPEATED_PHOTO = 'usr/share/backgrounds/mate/abstract/Elephants_3840x2160.jpg';
 

@@ -2,7 +2,7 @@
 import { ImageError } from '../../pipeline/image-error';
 import { preferredWebpBuild } from '../../pipeline/webp/encoder-module';
 import { encodeWebpInWorker, startWebpWorker } from '../../pipeline/webp/encode-in-worker';
-import { toBase64 } from '../base64';
+import { toBase64 } from '../../testkit/in-page/base64';
 
 export type WorkerKind = 'real' | 'missingScript' | 'answersNull' | 'messageError' | 'refusedByPlatform';
 

@@ -2,8 +2,9 @@ import type { Route } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { loadPhoto, readPamHeader, type Photo } from '../../pipeline/webp/testing/photos';
 import { cwebp, dwebpToPam } from '../../pipeline/webp/testing/native';
-import type { ChromiumSession } from './harness/chromium';
-import { callPage, openHarness, serveFixture } from './harness/page';
+import type { ChromiumSession } from '../../testkit/browser/chromium';
+import { callPage, serveFixture } from '../../testkit/browser/page';
+import { openHarness } from './harness/page';
 import type { WorkerKind, WorkerOutcome } from './webp-worker.page';
 
 const PAGE = '/e2e/browser/webp-worker.page.ts';

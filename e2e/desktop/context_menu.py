@@ -1,6 +1,6 @@
 """The shell's context menu under Xvfb: opened with a right click and found as the new window on screen."""
 
-from harness import AppEnvironment, visible_windows, wait_until
+from testkit.desktop.harness import AppEnvironment, visible_windows, wait_until
 
 
 def geometry(environment: AppEnvironment, window: str) -> dict[str, int]:

@@ -5,7 +5,7 @@ import queue
 import subprocess
 import threading
 
-from harness import BINARIES, AppEnvironment, wait_until
+from testkit.desktop.harness import BINARIES, AppEnvironment, wait_until
 
 DRAG_SOURCE = BINARIES / 'tessmora-drag-source'
 SOURCE_PLACE = (1300, 900)  # beside the main window, which the X server puts at 0,0 (no window manager)

@@ -9,15 +9,18 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import ROOT, TEST_PAGES_APP, DesktopTestCase
+from shell_test_cases import DesktopTestCase
+from testkit.desktop.harness import ROOT, TEST_PAGES_APP
 
 PHOTOS = ROOT / 'build' / 'stress-photos'
 MEDIA_TYPES = {'.jpg': 'image/jpeg', '.png': 'image/png'}
 # The studio's defaults for a new user: WebP at quality 82 within a long edge of 1920.
 SETTINGS = {'format': 'webp', 'quality': 82, 'maxEdge': 1920}
-# A fault in 1 % of conversions slips through 300 of them with a chance of 0.99 ** 300, about 5 %, and through
-# these and the batch below together with about 4 %.
-REPEATS = 300
+# Two whole runs: a worker kept for all the conversions of a run, then one that replaces it. The fault that once
+# needed hundreds of repeats, JavaScriptCore compiling a fresh module on another thread, is kept off by the engine
+# environment that test_confinement.py reads from the web process. A fault in 1 % of conversions slips through
+# these and the batch below (72) with a chance of 0.99 ** 72, about 48 %; one in 5 % with about 2.5 %.
+REPEATS = 48
 REPEATED_PHOTO = 'usr/share/backgrounds/mate/abstract/Elephants_3840x2160.jpg'
 # The studio converts its queue of at most 24 images in one run, which shares one WebP worker.
 RUN_LENGTH = 24

@@ -7,9 +7,10 @@ import unittest
 from pathlib import Path
 
 from context_menu import close_context_menu, open_context_menu
-from harness import (APP, AppEnvironment, DesktopTestCase, VirtualDisplay, free_port, running_app, visible_windows,
-                     wait_until)
-from processes import descendants, listening_sockets, web_processes
+from shell_test_cases import DesktopTestCase
+from testkit.desktop.harness import (APP, AppEnvironment, VirtualDisplay, free_port, running_app, visible_windows,
+                                     wait_until)
+from testkit.desktop.processes import descendants, listening_sockets, web_processes
 
 # Each opens a channel into the engine, turns its sandbox off or loads other code; set by a local process that
 # starts the program, none may take effect.

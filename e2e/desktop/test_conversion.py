@@ -8,8 +8,9 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import TEST_PAGES, TEST_PAGES_APP, DesktopTestCase
+from shell_test_cases import DesktopTestCase
 from test_shell import POLICY, script_hash
+from testkit.desktop.harness import TEST_PAGES, TEST_PAGES_APP
 
 IMAGEMAGICK = '/usr/bin/convert'  # the real ImageMagick; some machines put a stand-in first on PATH
 MEDIA_TYPES = {'jpeg': 'image/jpeg', 'png': 'image/png', 'webp': 'image/webp'}

@@ -11,7 +11,8 @@ from pathlib import Path
 
 from drag_source import SOURCE_PLACE, DragHand, DragSource
 from file_watch import OpenWatch
-from harness import APP_ORIGIN, DesktopTestCase, wait_until
+from shell_test_cases import DesktopTestCase
+from testkit.desktop.harness import APP_ORIGIN, wait_until
 
 SIZE_LIMIT = 33_554_432
 

@@ -4,8 +4,9 @@ build/tessmora-test-pages under Xvfb; save dialogs are the real GTK ones, answer
 
 import unittest
 
-from harness import wait_until
-from services_page import SAVE_OPTIONS, SavingTestCase, pattern_bytes
+from shell_test_cases import SavingTestCase
+from testkit.desktop.harness import wait_until
+from testkit.desktop.services_page import SAVE_OPTIONS, pattern_bytes
 
 # Sends one request straight to the ipc: scheme, as any script of any page could; reports status and text, or
 # the rejection of fetch.

@@ -6,7 +6,8 @@ import base64
 import subprocess
 import unittest
 
-from harness import APP_ORIGIN, ROOT, DesktopTestCase, wait_until
+from shell_test_cases import DesktopTestCase
+from testkit.desktop.harness import APP_ORIGIN, ROOT, wait_until
 
 FLOWER = (ROOT / 'build' / 'test-photos' / 'root' / 'usr' / 'share' / 'backgrounds' / 'mate' / 'nature' /
           'FreshFlower.jpg')  # 1600 × 1203, fetched by `make test-desktop`

@@ -10,11 +10,11 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import (APP, BINARIES, ROOT, WEBDRIVER_APP, AppEnvironment, VirtualDisplay, WebDriverService, free_port,
-                     running_app, visible_windows, wait_until)
-from processes import web_processes
-from services_page import LOAD_SERVICES, SAVE_OPTIONS, ShellPage, service_modules
-from webdriver import Session, WebDriverError
+from testkit.desktop.harness import (APP, BINARIES, ROOT, WEBDRIVER_APP, AppEnvironment, VirtualDisplay,
+                                     WebDriverService, free_port, running_app, visible_windows, wait_until)
+from testkit.desktop.processes import web_processes
+from testkit.desktop.services_page import LOAD_SERVICES, SAVE_OPTIONS, ShellPage, service_modules
+from testkit.desktop.webdriver import Session, WebDriverError
 
 PHOTOS = ROOT / 'build' / 'test-photos' / 'root' / 'usr' / 'share' / 'backgrounds' / 'mate' / 'nature'
 FLOWER = PHOTOS / 'FreshFlower.jpg'

@@ -13,7 +13,8 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from services_page import SavingTestCase, pattern_bytes
+from shell_test_cases import SavingTestCase
+from testkit.desktop.services_page import pattern_bytes
 
 # Saves `size` pattern bytes as the studio's save does, through its page-side modules: the save dialog with the
 # suggested name, then writeFile to the path it returned. Between the two the save waits until the test has struck

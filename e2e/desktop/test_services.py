@@ -10,8 +10,9 @@ import unittest
 import uuid
 from pathlib import Path
 
-from harness import DIST, AppEnvironment, VirtualDisplay, WebDriverService
-from services_page import SAVE_OPTIONS, SavingTestCase, ShellPage, pattern_bytes
+from shell_test_cases import SavingTestCase
+from testkit.desktop.harness import DIST, AppEnvironment, VirtualDisplay, WebDriverService
+from testkit.desktop.services_page import SAVE_OPTIONS, ShellPage, pattern_bytes
 
 
 class NativeServices(SavingTestCase):

@@ -9,11 +9,12 @@ import unittest
 from pathlib import Path
 
 from context_menu import open_context_menu
-from harness import (APP, APP_ORIGIN, DIST, WEBDRIVER_APP, AppEnvironment, DesktopTestCase, VirtualDisplay,
-                     WebDriverService, running_app, visible_windows, wait_for_paint, wait_until)
-from processes import web_processes
+from shell_test_cases import DesktopTestCase
+from testkit.desktop.harness import (APP, APP_ORIGIN, DIST, WEBDRIVER_APP, AppEnvironment, VirtualDisplay,
+                                     WebDriverService, running_app, visible_windows, wait_for_paint, wait_until)
+from testkit.desktop.processes import web_processes
+from testkit.desktop.webdriver import WebDriverError
 from window_icon import rendered_icon, window_icon
-from webdriver import WebDriverError
 
 POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' blob:; "
           "worker-src 'self'; connect-src 'self' ipc:; object-src 'none'; base-uri 'none'; form-action 'none'")

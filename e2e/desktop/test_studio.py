@@ -12,8 +12,8 @@ from pathlib import Path
 
 from drag_source import DragHand, DragSource
 from file_watch import OpenWatch
-from harness import APP_ORIGIN, ROOT, wait_until
-from services_page import SavingTestCase
+from shell_test_cases import SavingTestCase
+from testkit.desktop.harness import APP_ORIGIN, ROOT, wait_until
 
 # Fetched by `make test-desktop` (e2e/desktop/fetch-photos.ts).
 PHOTOS = ROOT / 'build' / 'test-photos' / 'root' / 'usr' / 'share' / 'backgrounds' / 'mate' / 'nature'

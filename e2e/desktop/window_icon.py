@@ -5,7 +5,7 @@ import struct
 import subprocess
 import zlib
 
-from harness import ROOT, AppEnvironment
+from testkit.desktop.harness import ROOT, AppEnvironment
 
 ICON_SOURCE = ROOT / 'web' / 'icons' / 'tessmora.svg'
 PNG_SIGNATURE = b'\x89PNG\r\n\x1a\n'

@@ -5,16 +5,13 @@ it runs as root and apart from `make test` (`make test-package`)."""
 import configparser
 import json
 import subprocess
-import sys
 import tempfile
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / 'desktop'))
-
-from harness import ROOT, AppEnvironment, VirtualDisplay, running_app, wait_until  # noqa: E402
-from processes import web_processes  # noqa: E402
-from window_icon import png_header, rendered_icon, window_icon  # noqa: E402
+from e2e.desktop.window_icon import png_header, rendered_icon, window_icon
+from testkit.desktop.harness import ROOT, AppEnvironment, VirtualDisplay, running_app, wait_until
+from testkit.desktop.processes import web_processes
 
 APP_ID = 'studio.tessmora.Tessmora'
 VERSION = json.loads((ROOT / 'package.json').read_text())['version']

@@ -1,5 +1,5 @@
 import type { TestProject } from 'vitest/node';
-import { startHarnessServer, type HarnessServer } from './server';
+import { startHarnessServer, type HarnessServer } from '../../../testkit/browser/server';
 
 declare module 'vitest' {
   export interface ProvidedContext {

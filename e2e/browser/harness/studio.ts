@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { basename } from 'node:path';
 import type { Download, Page } from 'playwright-core';
-import { launchChromium, type ChromiumSession } from './chromium';
+import { launchChromium, type ChromiumSession } from '../../../testkit/browser/chromium';
 import { serveDist, type DistServer } from './dist-server';
 
 // The real studio from the built dist/, in Chromium: one browser and one server per test file, a fresh load of

@@ -4,8 +4,8 @@
 // benchmarks.
 import { convertImage, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
-import * as studioBatch from '../../../bench/studio-batch';
-import { fromBase64, toBase64 } from '../../base64';
+import * as studioBatch from '../../../testkit/in-page/studio-batch';
+import { fromBase64, toBase64 } from '../../../testkit/in-page/base64';
 import './stress';
 
 export interface ConversionRequest {

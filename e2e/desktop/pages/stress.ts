@@ -4,7 +4,7 @@
 // when asked) and whether their buffer was transferred. The Chromium stress runs the same module.
 import { startConversionRun, type ConversionRun, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
-import { fromBase64, toBase64 } from '../../base64';
+import { fromBase64, toBase64 } from '../../../testkit/in-page/base64';
 
 interface KeptSource {
   file: File;

@@ -1,4 +1,5 @@
-"""Starts what the desktop tests need: a virtual X display, WebKitWebDriver, and the shell under either."""
+"""Starts what the desktop tests and the shell benchmarks need: a virtual X display, WebKitWebDriver, and the shell
+under either."""
 
 import os
 import shutil
@@ -6,11 +7,10 @@ import socket
 import subprocess
 import tempfile
 import time
-import unittest
 from contextlib import contextmanager
 from pathlib import Path
 
-from webdriver import Session, WebDriver
+from testkit.desktop.webdriver import Session, WebDriver
 
 ROOT = Path(__file__).resolve().parents[2]
 # Where the executables are: build/ unless TESSMORA_BINARIES names another folder (`make test-asan` names the
@@ -156,28 +156,3 @@ class WebDriverService:
         })
         wait_until(lambda: session.execute('return document.readyState') == 'complete', 'the page to load')
         return session
-
-
-class DesktopTestCase(unittest.TestCase):
-    """A test class whose tests share one virtual display, app environment, WebKitWebDriver and launch of the shell
-    (`cls.session`). Subclasses choose what to launch in `launch` and add variables in `environment_variables`."""
-
-    environment_variables: dict[str, str] = {}
-
-    @classmethod
-    def setUpClass(cls):
-        cls.display = VirtualDisplay().__enter__()
-        cls.environment = AppEnvironment(cls.display, **cls.environment_variables)
-        cls.service = WebDriverService(cls.environment).__enter__()
-        cls.session = cls.launch()
-
-    @classmethod
-    def launch(cls) -> Session:
-        return cls.service.launch_app()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.delete()
-        cls.service.__exit__(None, None, None)
-        cls.display.__exit__(None, None, None)
-        cls.environment.remove()

@@ -5,14 +5,10 @@ built."""
 
 import statistics
 import subprocess
-import sys
 import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(ROOT / 'e2e' / 'desktop'))
-
-from harness import AppEnvironment, VirtualDisplay, WebDriverService  # noqa: E402
+from testkit.desktop.harness import ROOT, AppEnvironment, VirtualDisplay, WebDriverService
 
 RUNS = 7
 REFERENCE_SOURCE = ROOT / 'bench' / 'minimal-webview.cpp'

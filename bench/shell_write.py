@@ -8,16 +8,12 @@ body from the web process to the shell and back with the refusal. Run by `make b
 import os
 import shutil
 import statistics
-import sys
 import tempfile
 import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(ROOT / 'e2e' / 'desktop'))
-
-from harness import AppEnvironment, VirtualDisplay, WebDriverService  # noqa: E402
-from services_page import PATTERN_JS, ShellPage, pattern_bytes  # noqa: E402
+from testkit.desktop.harness import AppEnvironment, VirtualDisplay, WebDriverService
+from testkit.desktop.services_page import PATTERN_JS, ShellPage, pattern_bytes
 
 RUNS = 5
 MIB = 1024 * 1024

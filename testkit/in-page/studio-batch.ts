@@ -1,11 +1,11 @@
 // Runs in the page (Chromium through the browser harness, WebKitGTK through the shell's test pages): the studio's
 // own controller with the real pipeline, timed as a user's batch would run.
-import type { ImageFormat } from '../pipeline/formats';
-import { catalogFor } from '../ui/i18n/catalogs';
-import { renderText } from '../ui/i18n/deferred-text';
-import type { Studio } from '../ui/studio/controller';
-import { createStudio } from '../ui/studio/dependencies';
-import { fromBase64 } from '../e2e/base64';
+import type { ImageFormat } from '../../pipeline/formats';
+import { catalogFor } from '../../ui/i18n/catalogs';
+import { renderText } from '../../ui/i18n/deferred-text';
+import type { Studio } from '../../ui/studio/controller';
+import { createStudio } from '../../ui/studio/dependencies';
+import { fromBase64 } from './base64';
 import { watchStages, type StageTimes } from './stages';
 
 export interface BatchFile {

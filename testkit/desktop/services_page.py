@@ -3,13 +3,11 @@ own page-side modules `save` and `writeFile` as its first save does, and answers
 xdotool. Used by the desktop tests and the write benchmark."""
 
 import re
-import shutil
 import subprocess
-import tempfile
 from pathlib import Path
 
-from harness import DIST, WEBDRIVER_APP, AppEnvironment, DesktopTestCase, WebDriverService, wait_until
-from webdriver import Session
+from testkit.desktop.harness import DIST, WEBDRIVER_APP, AppEnvironment, WebDriverService, wait_until
+from testkit.desktop.webdriver import Session
 
 # The same bytes on both sides: byte i of a test file is (i * 2654435761 mod 2^32) >> 24.
 PATTERN_JS = 'Uint8Array.from({ length: args[0] }, (_, i) => Math.imul(i, 2654435761) >>> 24)'
@@ -133,26 +131,3 @@ class ShellPage:
         except subprocess.CalledProcessError:  # gone again since it was listed
             return False
         return int(geometry['WIDTH']) > 1 and int(geometry['HEIGHT']) > 1
-
-
-class SavingTestCase(DesktopTestCase):
-    """Drives the studio's page in the shell through `cls.shell`, and gives each test an empty folder to save into."""
-
-    # GTK's file chooser keeps its settings in memory here instead of asking for a session bus.
-    environment_variables = {'GSETTINGS_BACKEND': 'memory'}
-
-    @classmethod
-    def launch(cls):
-        cls.shell = ShellPage(cls.service, cls.environment)
-        return cls.shell.session
-
-    def setUp(self):
-        self.folder = Path(tempfile.mkdtemp(prefix='tessmora-saves-'))
-        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-
-    def assert_shell_alive(self):
-        """The shell still answers a save dialog and writes the chosen file."""
-        target = self.folder / 'alive.zip'
-        self.assertEqual(self.shell.save(str(target)), {'value': str(target)})
-        self.assertEqual(self.shell.write_file(str(target), 64), {'value': '<nothing>'})
-        self.assertEqual(target.read_bytes(), pattern_bytes(64))
