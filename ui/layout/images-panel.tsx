@@ -1,13 +1,13 @@
 import { Image, Images } from 'lucide';
 import { WorkspacePreview } from '../preview/workspace-preview';
 import { QUEUE_CAPACITY } from '../studio/state';
+import { Icon } from '../widgets/icon';
+import { SizeLabel } from '../widgets/size-label';
 import { DropZone } from './drop-zone';
 import { FileRow } from './file-row';
-import { Icon } from './icon';
 import { NoticeRegion } from './notice-region';
 import { PanelTitle } from './panel-title';
 import type { ScreenProps } from './screen-props';
-import { SizeLabel } from './size-label';
 
 export function ImagesPanel(props: ScreenProps) {
   const { controller, state, derived } = props;

@@ -1,6 +1,6 @@
 import { Archive, ArrowDownToLine, Image, LoaderCircle, ScanLine, SlidersHorizontal, Zap } from 'lucide';
 import { FORMAT_CHOICES, FORMAT_LABELS, ZIP_LABEL } from '../i18n/labels';
-import { Icon } from './icon';
+import { Icon } from '../widgets/icon';
 import { PanelTitle } from './panel-title';
 import type { ScreenProps } from './screen-props';
 
