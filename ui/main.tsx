@@ -1,5 +1,5 @@
 import { render } from 'preact';
-import { createStudio } from './studio/dependencies';
+import { createStudio } from './studio/create-studio';
 import { StudioScreen } from './studio-screen';
 import './style/studio.css';
 
