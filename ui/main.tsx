@@ -1,6 +1,6 @@
 import { render } from 'preact';
-import { StudioScreen } from './layout/studio-screen';
-import { createStudio } from './studio/dependencies';
+import { createStudio } from './studio/create-studio';
+import { StudioScreen } from './studio-screen';
 import './style/studio.css';
 
 const root = document.getElementById('root');

@@ -4,7 +4,7 @@ import { catalogFor } from '../../ui/i18n/catalogs';
 import { renderText } from '../../ui/i18n/deferred-text';
 import type { Language } from '../../ui/i18n/language';
 import type { Studio } from '../../ui/studio/controller';
-import { createStudio } from '../../ui/studio/dependencies';
+import { createStudio } from '../../ui/studio/create-studio';
 import type { SettingChange } from '../../ui/studio/state';
 
 export interface FixtureFile {

@@ -4,7 +4,7 @@ import type { ImageFormat } from '../../pipeline/formats';
 import { catalogFor } from '../../ui/i18n/catalogs';
 import { renderText } from '../../ui/i18n/deferred-text';
 import type { Studio } from '../../ui/studio/controller';
-import { createStudio } from '../../ui/studio/dependencies';
+import { createStudio } from '../../ui/studio/create-studio';
 import { fromBase64 } from './base64';
 import { watchStages, type StageTimes } from './stages';
 

@@ -1,7 +1,7 @@
 import { Upload } from 'lucide';
 import { useCallback } from 'preact/hooks';
 import { QUEUE_CAPACITY } from '../studio/state';
-import { Icon } from './icon';
+import { Icon } from '../widgets/icon';
 import type { ScreenProps } from './screen-props';
 
 const ACCEPTED = '.jpg,.jpeg,.png,.webp,image/jpeg,image/png,image/webp';

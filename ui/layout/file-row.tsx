@@ -3,12 +3,12 @@ import type { ImageFormat } from '../../pipeline/formats';
 import type { Catalog } from '../i18n/catalog';
 import { renderText } from '../i18n/deferred-text';
 import { FORMAT_LABELS } from '../i18n/labels';
-import { ImageView } from '../preview/image-view';
 import type { StudioController } from '../studio/controller-api';
 import type { QueueItem } from '../studio/state';
-import { Icon } from './icon';
-import { IconButton } from './icon-button';
-import { dimensionText, SizeLabel } from './size-label';
+import { Icon } from '../widgets/icon';
+import { IconButton } from '../widgets/icon-button';
+import { ImageView } from '../widgets/image-view';
+import { dimensionText, SizeLabel } from '../widgets/size-label';
 
 interface FileRowProps {
   readonly item: QueueItem;

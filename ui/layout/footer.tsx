@@ -1,7 +1,7 @@
 import { LockKeyhole } from 'lucide';
 import type { Catalog } from '../i18n/catalog';
+import { Icon } from '../widgets/icon';
 import crestmarkUrl from './crestmark.svg';
-import { Icon } from './icon';
 
 export function Footer({ catalog }: { readonly catalog: Catalog }) {
   return (

@@ -1,16 +1,22 @@
 import { Image, Images } from 'lucide';
-import { WorkspacePreview } from '../preview/workspace-preview';
+import type { ComponentChild } from 'preact';
 import { QUEUE_CAPACITY } from '../studio/state';
+import { Icon } from '../widgets/icon';
+import { SizeLabel } from '../widgets/size-label';
 import { DropZone } from './drop-zone';
 import { FileRow } from './file-row';
-import { Icon } from './icon';
 import { NoticeRegion } from './notice-region';
 import { PanelTitle } from './panel-title';
 import type { ScreenProps } from './screen-props';
-import { SizeLabel } from './size-label';
 
-export function ImagesPanel(props: ScreenProps) {
-  const { controller, state, derived } = props;
+interface ImagesPanelProps extends ScreenProps {
+  // The selected item's preview, or null for an empty queue.
+  readonly preview: ComponentChild;
+}
+
+export function ImagesPanel(props: ImagesPanelProps) {
+  const { preview, ...screen } = props;
+  const { controller, state, derived } = screen;
   const { catalog, selectedItem } = derived;
   return (
     <section class="panel images-panel" aria-label={catalog.images}>
@@ -20,16 +26,8 @@ export function ImagesPanel(props: ScreenProps) {
           {state.items.length} / {QUEUE_CAPACITY}
         </span>
       </div>
-      <DropZone {...props} />
-      {selectedItem ? (
-        <WorkspacePreview
-          key={selectedItem.id}
-          item={selectedItem}
-          format={state.format}
-          catalog={catalog}
-          onExpand={() => controller.openPreview()}
-        />
-      ) : (
+      <DropZone {...screen} />
+      {preview ?? (
         <div class="workspace-empty">
           <Icon icon={Image} size={34} strokeWidth={1.5} />
           <strong>{catalog.empty}</strong>

@@ -1,6 +1,6 @@
 import { Check, CircleExclamationPoint, LoaderCircle } from 'lucide';
 import { renderText } from '../i18n/deferred-text';
-import { Icon } from './icon';
+import { Icon } from '../widgets/icon';
 import type { ScreenProps } from './screen-props';
 
 // The polite live region is always there, so that a notice put into it is announced, as a whole.

@@ -1,5 +1,5 @@
 import type { IconNode } from 'lucide';
-import { Icon } from './icon';
+import { Icon } from '../widgets/icon';
 
 export function PanelTitle({ icon, size, title }: { readonly icon: IconNode; readonly size: number; readonly title: string }) {
   return (

@@ -1,6 +1,7 @@
 import { Archive, ArrowDownToLine, Image, LoaderCircle, ScanLine, SlidersHorizontal, Zap } from 'lucide';
 import { FORMAT_CHOICES, FORMAT_LABELS, ZIP_LABEL } from '../i18n/labels';
-import { Icon } from './icon';
+import { MAX_EDGE, MAX_QUALITY, MIN_EDGE, MIN_QUALITY } from '../studio/state';
+import { Icon } from '../widgets/icon';
 import { PanelTitle } from './panel-title';
 import type { ScreenProps } from './screen-props';
 
@@ -62,8 +63,8 @@ function QualityField({ controller, state, derived: { catalog } }: ScreenProps) 
         id="quality"
         class="quality-range"
         type="range"
-        min={1}
-        max={100}
+        min={MIN_QUALITY}
+        max={MAX_QUALITY}
         step={1}
         value={state.quality}
         disabled={state.busy !== null || lossless}
@@ -107,8 +108,8 @@ function ResizeField({ controller, state, derived: { catalog, edgeInvalid } }: S
           <input
             id="edge"
             type="number"
-            min={1}
-            max={8192}
+            min={MIN_EDGE}
+            max={MAX_EDGE}
             step={1}
             value={state.maxEdgeText}
             disabled={busy}

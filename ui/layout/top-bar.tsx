@@ -2,7 +2,7 @@ import { Languages, ShieldCheck } from 'lucide';
 import type { Catalog } from '../i18n/catalog';
 import { BRAND_NAME, LANGUAGE_CHOICES } from '../i18n/labels';
 import { isLanguage, type Language } from '../i18n/language';
-import { Icon } from './icon';
+import { Icon } from '../widgets/icon';
 
 interface TopBarProps {
   readonly language: Language;

@@ -1,9 +1,9 @@
 import { X } from 'lucide';
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import type { Catalog } from '../i18n/catalog';
-import { Icon } from '../layout/icon';
-import { dimensionText, SizeLabel } from '../layout/size-label';
 import type { QueueItem } from '../studio/state';
+import { Icon } from '../widgets/icon';
+import { dimensionText, SizeLabel } from '../widgets/size-label';
 import { usePreviewZoom, type PreviewZoom } from './use-preview-zoom';
 import { ZOOM_HELP_ID, ZoomBox } from './zoom-box';
 import { ZoomControls } from './zoom-controls';

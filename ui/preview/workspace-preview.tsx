@@ -3,10 +3,10 @@ import { useState } from 'preact/hooks';
 import type { ImageFormat } from '../../pipeline/formats';
 import type { Catalog } from '../i18n/catalog';
 import { FORMAT_LABELS } from '../i18n/labels';
-import { Icon } from '../layout/icon';
-import { IconButton } from '../layout/icon-button';
 import type { QueueItem } from '../studio/state';
-import { ImageView } from './image-view';
+import { Icon } from '../widgets/icon';
+import { IconButton } from '../widgets/icon-button';
+import { ImageView } from '../widgets/image-view';
 
 interface WorkspacePreviewProps {
   readonly item: QueueItem;

@@ -1,5 +1,5 @@
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { ImageView } from './image-view';
+import { ImageView } from '../widgets/image-view';
 import type { PreviewZoom } from './use-preview-zoom';
 import { useZoomGestures } from './zoom-gestures';
 import type { FigureTransform, Size } from './zoom-view';

@@ -1,6 +1,6 @@
 import { Scan, ZoomIn, ZoomOut, type IconNode } from 'lucide';
 import type { Catalog } from '../i18n/catalog';
-import { IconButton } from '../layout/icon-button';
+import { IconButton } from '../widgets/icon-button';
 import type { PreviewZoom } from './use-preview-zoom';
 import { shownLevel } from './zoom-levels';
 

@@ -5,8 +5,7 @@ import { startConversionRun, type ConversionResult, type ConversionRun } from '.
 import { inspectImageFile, type ImportedImage } from '../../pipeline/imported-image';
 import { applyLanguageToDocument } from '../i18n/document-language';
 import type { Language } from '../i18n/language';
-import { chooseStartLanguage, rememberLanguage } from '../i18n/language-preference';
-import { Studio } from './controller';
+import { rememberLanguage } from '../i18n/language-preference';
 
 // Everything the studio's workflows call outside themselves. The real set drives the pipeline, the export
 // functions and the document; tests hand in their own.
@@ -36,9 +35,4 @@ export function browserStudioDependencies(): StudioDependencies {
     applyLanguageToDocument: (language) => applyLanguageToDocument(language),
     window,
   };
-}
-
-// The studio as the page runs it, in the language chosen at start.
-export function createStudio(): Studio {
-  return new Studio(browserStudioDependencies(), chooseStartLanguage());
 }

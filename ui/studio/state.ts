@@ -13,6 +13,12 @@ export const QUEUE_CAPACITY = 24;
 export const QUEUE_BYTE_BUDGET = BATCH_BYTE_BUDGET;
 export const ERROR_LINES_SHOWN = 4;
 export const ARCHIVE_NAME = 'tessmora-images.zip';
+// The quality slider's range, in per cent.
+export const MIN_QUALITY = 1;
+export const MAX_QUALITY = 100;
+// The maximum-edge field takes a whole number of pixels, at most the longest side an image may have.
+export const MIN_EDGE = 1;
+export const MAX_EDGE = MAX_SIDE;
 
 export type OperationKind = 'import' | 'convert' | 'save';
 
@@ -96,7 +102,7 @@ export function derive(state: StudioState): DerivedState {
     selectedItem: state.items.find((item) => item.id === state.selectedId) ?? state.items[0] ?? null,
     shownNotice: state.progress ?? state.notice,
     maxEdgeValue,
-    edgeInvalid: state.resize && !(Number.isInteger(maxEdgeValue) && maxEdgeValue >= 1 && maxEdgeValue <= MAX_SIDE),
+    edgeInvalid: state.resize && !(Number.isInteger(maxEdgeValue) && maxEdgeValue >= MIN_EDGE && maxEdgeValue <= MAX_EDGE),
     results: state.items.flatMap((item) => (item.result ? [item.result] : [])),
     totalInputBytes: state.items.reduce((sum, item) => sum + item.file.size, 0),
   };

@@ -1,14 +1,16 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { PreviewDialog } from '../preview/preview-dialog';
-import type { StudioController } from '../studio/controller-api';
-import { Footer } from './footer';
-import { Hero } from './hero';
-import { ImagesPanel } from './images-panel';
-import { SettingsPanel } from './settings-panel';
-import { TopBar } from './top-bar';
+import { Footer } from './layout/footer';
+import { Hero } from './layout/hero';
+import { ImagesPanel } from './layout/images-panel';
+import { SettingsPanel } from './layout/settings-panel';
+import { TopBar } from './layout/top-bar';
+import { PreviewDialog } from './preview/preview-dialog';
+import { WorkspacePreview } from './preview/workspace-preview';
+import type { StudioController } from './studio/controller-api';
 
-// The studio's one screen. It renders the controller's state, renders again whenever the controller reports a
-// change, and starts the studio (document language, window-wide drop guard) for as long as it is mounted.
+// The studio's one screen, put together from the parts in ui/layout and the previews in ui/preview. It renders the
+// controller's state, renders again whenever the controller reports a change, and starts the studio (document
+// language, window-wide drop guard) for as long as it is mounted.
 export function StudioScreen({ controller }: { readonly controller: StudioController }) {
   const [, setVersion] = useState(0);
   const { state, derived } = controller;
@@ -29,13 +31,22 @@ export function StudioScreen({ controller }: { readonly controller: StudioContro
   }, [controller]);
   const props = { controller, state, derived };
   const { catalog, selectedItem } = derived;
+  const preview = selectedItem && (
+    <WorkspacePreview
+      key={selectedItem.id}
+      item={selectedItem}
+      format={state.format}
+      catalog={catalog}
+      onExpand={() => controller.openPreview()}
+    />
+  );
   return (
     <div class="app">
       <TopBar language={state.language} catalog={catalog} onLanguage={(language) => controller.changeLanguage(language)} />
       <main class="site-width">
         <Hero catalog={catalog} />
         <div class="studio">
-          <ImagesPanel {...props} />
+          <ImagesPanel {...props} preview={preview} />
           <SettingsPanel {...props} />
         </div>
       </main>
