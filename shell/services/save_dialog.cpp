@@ -47,6 +47,24 @@ std::expected<SaveDialogOptions, std::string> parseSaveArguments(std::span<const
     }
 }
 
+std::string filterPattern(std::string_view extension) {
+    std::string pattern = "*.";
+    for (const char c : extension) {
+        // ASCII letters only: the user's locale must not change a pattern, and other bytes stand for themselves.
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const char lower = letter ? static_cast<char>(c | 0x20) : c;
+        const char upper = letter ? static_cast<char>(c & ~0x20) : c;
+        if (lower != upper) {
+            pattern += {'[', lower, upper, ']'};
+        } else if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') {
+            pattern += {'[', c, ']'};
+        } else {
+            pattern += c;
+        }
+    }
+    return pattern;
+}
+
 DialogStart dialogStartFor(std::string_view defaultPath) {
     const std::filesystem::path path(defaultPath);
     std::error_code error;

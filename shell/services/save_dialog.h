@@ -32,6 +32,11 @@ struct DialogStart {
     std::optional<std::string> suggestedName;
 };
 
+// The file-name pattern that lists the files of an extension in the dialog, whatever their letter case
+// ("*.[jJ][pP][gG]" also lists "PHOTO.JPG"): dialogs match patterns case-sensitively. Pattern characters in an
+// extension are bracketed so they only match themselves.
+std::string filterPattern(std::string_view extension);
+
 // The save command's JSON arguments, {"options": {...}}; absent or null options are the defaults.
 std::expected<SaveDialogOptions, std::string> parseSaveArguments(std::span<const std::uint8_t> body);
 

@@ -14,8 +14,9 @@ namespace {
 CommandResult saveAnsweredBy(const CommandRequest& request, FileScope& scope,
                              const std::function<std::optional<std::string>(const SaveDialogOptions&)>& answerFor) {
     std::optional<CommandResult> reply;
-    save(request, scope, [&](const SaveDialogOptions& options, SaveDialogAnswer answer) { answer(answerFor(options)); },
-         [&](CommandResult result) { reply = std::move(result); });
+    save(
+        request, scope, [&](const SaveDialogOptions& options, SaveDialogAnswer answer) { answer(answerFor(options)); },
+        [&](CommandResult result) { reply = std::move(result); });
     EXPECT_TRUE(reply.has_value());
     return reply ? std::move(*reply) : std::unexpected("no reply");
 }
@@ -112,12 +113,12 @@ TEST(SaveCommand, CancelledRepliesNullAndAllowsNothing) {
     test_support::TempFolder folder;
     FileScope scope;
     int shown = 0;
-    const auto result =
-        saveAnsweredBy(saveRequest(R"({"options":{"defaultPath":"a.zip"}})"), scope, [&](const SaveDialogOptions& options) {
-            ++shown;
-            EXPECT_EQ(options.defaultPath, "a.zip");
-            return std::optional<std::string>();
-        });
+    const auto result = saveAnsweredBy(saveRequest(R"({"options":{"defaultPath":"a.zip"}})"), scope,
+                                       [&](const SaveDialogOptions& options) {
+                                           ++shown;
+                                           EXPECT_EQ(options.defaultPath, "a.zip");
+                                           return std::optional<std::string>();
+                                       });
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(result->kind, CommandReply::Kind::json);
@@ -143,8 +144,8 @@ TEST(SaveCommand, ChosenPathIsAllowedBeforeItIsReplied) {
 
 TEST(SaveCommand, RefusesAChosenPathThatIsNotUtf8) {
     FileScope scope;
-    const auto result = saveAnsweredBy(saveRequest("{}"), scope,
-                             [](const SaveDialogOptions&) { return std::optional<std::string>("/tmp/\xFF.zip"); });
+    const auto result = saveAnsweredBy(
+        saveRequest("{}"), scope, [](const SaveDialogOptions&) { return std::optional<std::string>("/tmp/\xFF.zip"); });
     ASSERT_FALSE(result.has_value());
     EXPECT_FALSE(scope.contains("/tmp/\xFF.zip"));
 }
@@ -158,6 +159,15 @@ TEST(SaveCommand, MalformedOptionsShowNoDialog) {
     });
     EXPECT_FALSE(result.has_value());
     EXPECT_FALSE(shown);
+}
+
+TEST(FilterPattern, ListsAnExtensionInAnyLetterCaseAndTakesPatternCharactersLiterally) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"jpg", "*.[jJ][pP][gG]"},    {"ZIP", "*.[zZ][iI][pP]"},     {"tar.gz", "*.[tT][aA][rR].[gG][zZ]"},
+        {"a*b?", "*.[aA][*][bB][?]"}, {"[x]\\", "*.[[][xX][]][\\]"}, {"c++2", "*.[cC]++2"},
+        {"\xc3\xa9", "*.\xc3\xa9"},
+    };
+    for (const auto& [extension, pattern] : cases) EXPECT_EQ(filterPattern(extension), pattern) << extension;
 }
 
 }  // namespace

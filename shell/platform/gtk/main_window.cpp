@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "page_policy/navigation_rule.h"
 #include "platform/gtk/about_dialog.h"
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/gobject_ptr.h"
@@ -46,13 +47,6 @@ void addShortcuts(GtkWidget* window) {
     g_object_unref(shortcuts);  // the window keeps it
 }
 
-// WebKit's URL patterns name no port, so the development server's origin is matched by scheme and host alone;
-// the permission check still compares each command's whole origin.
-std::string urlPatternOf(const std::string& origin) {
-    const std::size_t hostStart = origin.find("://") + 3;
-    return origin.substr(0, origin.find(':', hostStart)) + "/*";
-}
-
 }  // namespace
 
 // The start script carries the page's IPC key, so only pages of the page origin get it: a page from anywhere else
@@ -60,7 +54,7 @@ std::string urlPatternOf(const std::string& origin) {
 void installPageScripts(WebKitUserContentManager* manager, const std::string& startScript,
                         const std::string& dragScript, const std::string& pageOrigin) {
     webkit_user_content_manager_remove_all_scripts(manager);
-    const std::string appPages = urlPatternOf(pageOrigin);
+    const std::string appPages = page_policy::pagePattern(pageOrigin);
     const char* allowList[] = {appPages.c_str(), nullptr};
     WebKitUserScript* script = webkit_user_script_new(startScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);

@@ -10,24 +10,6 @@
 namespace tessmora::platform::gtk {
 namespace {
 
-// GTK matches filter patterns case-sensitively: "*.[jJ][pP][gG]" also lists "PHOTO.JPG". Pattern characters in an
-// extension are bracketed so they only match themselves.
-std::string extensionPattern(std::string_view extension) {
-    std::string pattern = "*.";
-    for (const char c : extension) {
-        const char lower = g_ascii_tolower(c);
-        const char upper = g_ascii_toupper(c);
-        if (lower != upper) {
-            pattern += {'[', lower, upper, ']'};
-        } else if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') {
-            pattern += {'[', c, ']'};
-        } else {
-            pattern += c;
-        }
-    }
-    return pattern;
-}
-
 // One dialog in flight, from the request to the user's answer.
 struct DialogCall {
     GtkWindow* parent;
@@ -77,7 +59,7 @@ gboolean showDialog(gpointer data) {
         GtkFileFilter* gtkFilter = gtk_file_filter_new();
         gtk_file_filter_set_name(gtkFilter, filter.name.c_str());
         for (const std::string& extension : filter.extensions) {
-            gtk_file_filter_add_pattern(gtkFilter, extensionPattern(extension).c_str());
+            gtk_file_filter_add_pattern(gtkFilter, services::filterPattern(extension).c_str());
         }
         gtk_file_chooser_add_filter(chooser, gtkFilter);  // takes the new filter
     }
