@@ -1,73 +1,107 @@
-"""Launch -> first paint of the studio page in the shell under Xvfb, beside the platform's floor measured in the same
-run: launch -> first paint of a bare WebKitGTK window of ours showing a one-line page from a custom scheme. Both are
-started by WebKitWebDriver and timed by the page's first contentful paint. Run by `make bench` after the shell is
-built."""
+"""Launch of the shell as a user meets it: from exec to the studio's first complete paint, read off the screen under
+Xvfb (bench/paint-watch.cpp: the moment the window first shows the pixels of its finished page), with no WebDriver.
+Warm (a home the program has run in before) and first launch (a fresh home each time), each beside the platform's
+floor measured in the same run: a bare WebKitGTK window showing a one-line page from a custom scheme, plain and with
+its web content in WebKit's sandbox as the shell's is. Run by `make bench` after the shell is built."""
 
 import statistics
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
-from testkit.desktop.harness import ROOT, AppEnvironment, VirtualDisplay, WebDriverService
+from testkit.desktop.harness import ROOT, AppEnvironment, VirtualDisplay
 
 RUNS = 7
-REFERENCE_SOURCE = ROOT / 'bench' / 'minimal-webview.cpp'
-REFERENCE = ROOT / 'build' / 'bench' / 'minimal-webview'
-SHELL = ROOT / 'build' / 'tessmora-webdriver'
-
-# Resolves with the page's first contentful paint as wall-clock milliseconds since the epoch.
-FIRST_PAINT = """
-const paint = await new Promise((resolve) => {
-  new PerformanceObserver((list, observer) => {
-    const entry = list.getEntries().find((e) => e.name === 'first-contentful-paint');
-    if (entry) { observer.disconnect(); resolve(entry); }
-  }).observe({ type: 'paint', buffered: true });
-});
-return performance.timeOrigin + paint.startTime;
-"""
+BENCH = ROOT / 'build' / 'bench'
+SHELL = [str(ROOT / 'build' / 'tessmora')]
+FLOOR = [str(BENCH / 'minimal-webview')]
+SANDBOXED_FLOOR = [*FLOOR, '--sandbox']
+PAINT_WATCH = BENCH / 'paint-watch'
+TITLE = 'Tessmora'
 
 
-def build_reference():
-    if REFERENCE.exists() and REFERENCE.stat().st_mtime >= REFERENCE_SOURCE.stat().st_mtime:
+def build(source: str, target: Path, *packages: str):
+    source_path = ROOT / 'bench' / source
+    if target.exists() and target.stat().st_mtime >= source_path.stat().st_mtime:
         return
-    REFERENCE.parent.mkdir(parents=True, exist_ok=True)
-    flags = subprocess.run(['pkg-config', '--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'], capture_output=True,
-                           text=True, check=True).stdout.split()
-    subprocess.run(['g++', '-std=c++23', '-O2', str(REFERENCE_SOURCE), '-o', str(REFERENCE), *flags], check=True)
+    target.parent.mkdir(parents=True, exist_ok=True)
+    flags = subprocess.run(['pkg-config', '--cflags', '--libs', *packages], capture_output=True, text=True,
+                           check=True).stdout.split()
+    subprocess.run(['g++', '-std=c++23', '-O2', str(source_path), '-o', str(target), *flags], check=True)
 
 
-def launch(service, binary: Path) -> float:
-    """Seconds from asking WebKitWebDriver for a session with `binary` to its page's first contentful paint."""
-    started = time.time()
-    session = service.driver.new_session({
-        'webkitgtk:browserOptions': {'binary': str(binary), 'args': ['--automation']},
-    })
+def finished_page(environment: AppEnvironment, program: list[str], file: Path):
+    """Runs `program` once and keeps the pixels of its finished page; it also warms the file cache and the home."""
+    watcher = subprocess.Popen([str(PAINT_WATCH), 'capture', TITLE, str(file)], env=environment.variables)
+    app = subprocess.Popen(program, env=environment.variables, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        return session.execute_async(FIRST_PAINT) / 1000 - started
+        watcher.wait(timeout=120)
     finally:
-        session.delete()
+        app.terminate()
+        app.wait()
+
+
+def launch(environment: AppEnvironment, program: list[str], finished: Path) -> float:
+    """Seconds from exec to the window first showing its finished page."""
+    watcher = subprocess.Popen([str(PAINT_WATCH), 'wait', TITLE, str(finished)], env=environment.variables,
+                               stdout=subprocess.PIPE, text=True)
+    started = time.monotonic()
+    app = subprocess.Popen(program, env=environment.variables, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        painted = float(watcher.communicate(timeout=120)[0])
+    finally:
+        app.terminate()
+        app.wait()
+    return painted - started
+
+
+def measure(display: VirtualDisplay, finished: dict, fresh_home: bool) -> dict[str, list[float]]:
+    """Paired runs of the three programs, in a home each run makes anew or in one home for all."""
+    times = {name: [] for name in finished}
+    shared = None if fresh_home else AppEnvironment(display)
+    try:
+        for _ in range(RUNS):
+            for name, (program, file) in finished.items():
+                environment = shared or AppEnvironment(display)
+                try:
+                    times[name].append(launch(environment, program, file))
+                finally:
+                    if not shared:
+                        environment.remove()
+    finally:
+        if shared:
+            shared.remove()
+    return times
+
+
+def report(title: str, times: dict[str, list[float]]):
+    shell = times['shell']
+    for floor in ('floor', 'sandboxed floor'):
+        ratio = statistics.median(s / f for s, f in zip(shell, times[floor]))
+        print(f'{title}: shell {statistics.median(shell) * 1000:.0f} ms, {floor} '
+              f'{statistics.median(times[floor]) * 1000:.0f} ms: {ratio:.2f}x (median of {RUNS} paired runs)')
 
 
 def main():
-    build_reference()
-    with VirtualDisplay() as display:
+    build('minimal-webview.cpp', BENCH / 'minimal-webview', 'gtk+-3.0', 'webkit2gtk-4.1')
+    build('paint-watch.cpp', PAINT_WATCH, 'x11')
+    with VirtualDisplay() as display, tempfile.TemporaryDirectory(prefix='tessmora-launch-') as folder:
+        programs = {'shell': SHELL, 'floor': FLOOR, 'sandboxed floor': SANDBOXED_FLOOR}
+        finished = {}
         environment = AppEnvironment(display)
         try:
-            with WebDriverService(environment) as service:
-                # Warm the file cache and the web views' data folders.
-                launch(service, SHELL)
-                launch(service, REFERENCE)
-                shell, reference = [], []
-                for _ in range(RUNS):
-                    reference.append(launch(service, REFERENCE))
-                    shell.append(launch(service, SHELL))
+            for name, program in programs.items():
+                file = Path(folder) / f'{name}.pixels'
+                finished_page(environment, program, file)
+                finished[name] = (program, file)
         finally:
             environment.remove()
-    shell_ms = statistics.median(shell) * 1000
-    reference_ms = statistics.median(reference) * 1000
-    ratios = statistics.median(s / r for s, r in zip(shell, reference))
-    print(f'shell launch -> studio painted (median of {RUNS} paired runs): {shell_ms:.0f} ms; bare WebKitGTK window '
-          f'with a one-line page from a custom scheme: {reference_ms:.0f} ms; ratio {ratios:.2f}x (goal <= 1.3x)')
+        warm = measure(display, finished, fresh_home=False)
+        first = measure(display, finished, fresh_home=True)
+    print('launch -> first complete paint, read off the screen (goals: warm <= 1.3x, first <= 1.5x the floor)')
+    report('warm', warm)
+    report('first launch in a fresh home', first)
 
 
 if __name__ == '__main__':

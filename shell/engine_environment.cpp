@@ -27,6 +27,12 @@ bool mayStay(std::string_view name, EngineAccess access) {
 
 }  // namespace
 
+std::vector<EngineVariable> engineVariablesToSet(EngineAccess access, bool hasGpu) {
+    std::vector<EngineVariable> set{{"JSC_useConcurrentJIT", "false", access != EngineAccess::developer}};
+    if (!hasGpu) set.push_back({"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", false});
+    return set;
+}
+
 std::vector<std::string> engineVariablesToRemove(std::span<const std::string> names, EngineAccess access) {
     std::vector<std::string> removed;
     if (access == EngineAccess::developer) return removed;

@@ -24,4 +24,17 @@ enum class EngineAccess {
 // allow list, so that variables of later engine versions are refused too.
 std::vector<std::string> engineVariablesToRemove(std::span<const std::string> names, EngineAccess access);
 
+// A variable the shell sets for the engine; `replace` says whether it takes the place of a value already set.
+struct EngineVariable {
+    std::string name;
+    std::string value;
+    bool replace;
+};
+
+// What the shell sets for the engine. JavaScriptCore compiles on the thread that runs the code: its concurrent JIT
+// now and then broke the first WebP encode of a fresh encoder module (only the developer may set otherwise). And
+// without a GPU (`hasGpu`: a render node) pages are painted on the CPU: the engine would otherwise paint through an
+// OpenGL emulated on the CPU, whose shaders take seconds to compile on a first launch (a user's own choice wins).
+std::vector<EngineVariable> engineVariablesToSet(EngineAccess access, bool hasGpu);
+
 }  // namespace tessmora

@@ -55,5 +55,22 @@ TEST(EngineEnvironment, TheDevelopmentBuildKeepsEverything) {
     EXPECT_EQ(engineVariablesToRemove(channelsAndCode, EngineAccess::developer), std::vector<std::string>{});
 }
 
+TEST(EngineEnvironment, TheShellSetsItsOwnCompilationAndPaintsOnTheCpuWithoutAGpu) {
+    const auto names = [](const std::vector<EngineVariable>& variables) {
+        std::vector<std::string> listed;
+        for (const EngineVariable& variable : variables) {
+            listed.push_back(variable.name + "=" + variable.value + (variable.replace ? " (replaced)" : ""));
+        }
+        return listed;
+    };
+    EXPECT_EQ(names(engineVariablesToSet(EngineAccess::closed, true)),
+              (std::vector<std::string>{"JSC_useConcurrentJIT=false (replaced)"}));
+    EXPECT_EQ(
+        names(engineVariablesToSet(EngineAccess::automation, false)),
+        (std::vector<std::string>{"JSC_useConcurrentJIT=false (replaced)", "WEBKIT_SKIA_ENABLE_CPU_RENDERING=1"}));
+    EXPECT_EQ(names(engineVariablesToSet(EngineAccess::developer, true)),
+              (std::vector<std::string>{"JSC_useConcurrentJIT=false"}));
+}
+
 }  // namespace
 }  // namespace tessmora

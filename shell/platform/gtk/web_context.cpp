@@ -35,18 +35,30 @@ WebKitMemoryPressureSettings* memoryPressure() {
     return settings;
 }
 
+// A GPU the engine can paint with shows as a DRM render node.
+bool hasRenderNode() {
+    const std::unique_ptr<GDir, decltype(&g_dir_close)> devices(g_dir_open("/dev/dri", 0, nullptr), g_dir_close);
+    if (!devices) return false;
+    while (const gchar* name = g_dir_read_name(devices.get())) {
+        if (g_str_has_prefix(name, "renderD")) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // The engine reads variables of its own from the environment it starts in (and passes to its processes): some open
-// an inspector to any local process, turn the sandbox off or load other code. Those go before the engine starts.
-// JavaScriptCore's concurrent JIT now and then breaks the first WebP encode of a freshly instantiated encoder module
-// on this engine (WebKitGTK 2.50): 9 of 540 such encodes trapped, returned nothing or gave other bytes, and none of
-// 600 did with compilation on the thread that runs the code; the web processes read it from the same environment.
+// an inspector to any local process, turn the sandbox off or load other code. Those go before the engine starts, and
+// the shell's own are set. JavaScriptCore's concurrent JIT now and then breaks the first WebP encode of a freshly
+// instantiated encoder module on this engine (WebKitGTK 2.50): 9 of 540 such encodes trapped, returned nothing or
+// gave other bytes, and none of 600 did with compilation on the thread that runs the code.
 void prepareEngineEnvironment(EngineAccess access) {
     const std::unique_ptr<gchar*, decltype(&g_strfreev)> names(g_listenv(), g_strfreev);
     const std::vector<std::string> present(names.get(), names.get() + g_strv_length(names.get()));
     for (const std::string& name : engineVariablesToRemove(present, access)) g_unsetenv(name.c_str());
-    g_setenv("JSC_useConcurrentJIT", "false", access != EngineAccess::developer);
+    for (const EngineVariable& variable : engineVariablesToSet(access, hasRenderNode())) {
+        g_setenv(variable.name.c_str(), variable.value.c_str(), variable.replace);
+    }
 }
 
 std::expected<void, std::string> checkWebContentSandbox() { return recovery::probeSandbox(sandboxTools); }
