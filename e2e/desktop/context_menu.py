@@ -38,6 +38,16 @@ def open_context_menu(environment: AppEnvironment, main_window: str, x: int, y: 
     return wait_until(settled, 'the context menu')
 
 
+def choose_about(environment: AppEnvironment, x: int, y: int):
+    """Clicks the menu's About item where it lies at (x, y) of the screen, waits for the About dialog and closes it.
+    Keys sent before the menu has taken the keyboard would go to the page instead."""
+    environment.xdotool('mousemove', str(x), str(y), 'click', '1')
+    about = wait_until(lambda: visible_windows(environment, '--name', '^About Tessmora$'), 'the About dialog')
+    environment.xdotool('windowfocus', '--sync', about[0])
+    environment.xdotool('key', 'Escape')
+    wait_until(lambda: not visible_windows(environment, '--name', '^About Tessmora$'), 'the About dialog to close')
+
+
 def close_context_menu(environment: AppEnvironment, main_window: str):
     environment.xdotool('key', 'Escape')
     wait_until(lambda: not menu_windows(environment, main_window), 'the context menu to close')

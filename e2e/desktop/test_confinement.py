@@ -6,10 +6,9 @@ import threading
 import unittest
 from pathlib import Path
 
-from context_menu import close_context_menu, open_context_menu
+from context_menu import choose_about, close_context_menu, open_context_menu
 from shell_test_cases import DesktopTestCase
-from testkit.desktop.harness import (APP, AppEnvironment, VirtualDisplay, free_port, running_app, visible_windows,
-                                     wait_until)
+from testkit.desktop.harness import AppEnvironment, VirtualDisplay, free_port, running_app, wait_until
 from testkit.desktop.processes import descendants, listening_sockets, web_processes
 
 # Each opens a channel into the engine, turns its sandbox off or loads other code; set by a local process that
@@ -160,14 +159,7 @@ class ContextMenu(DesktopTestCase):
                 menu = open_context_menu(self.environment, self.window, *places[target])
                 self.assertEqual(menu['HEIGHT'], about_only['HEIGHT'], 'the menu holds more than About')
                 # Its one item, About, clicked: the dialog opens, and nothing is written.
-                self.environment.xdotool('mousemove', str(menu['X'] + 30), str(menu['Y'] + menu['HEIGHT'] // 2),
-                                         'click', '1')
-                about = wait_until(lambda: visible_windows(self.environment, '--name', '^About Tessmora$'),
-                                   'the About dialog')
-                self.environment.xdotool('windowfocus', '--sync', about[0])
-                self.environment.xdotool('key', 'Escape')
-                wait_until(lambda: not visible_windows(self.environment, '--name', '^About Tessmora$'),
-                           'the About dialog to close')
+                choose_about(self.environment, menu['X'] + 30, menu['Y'] + menu['HEIGHT'] // 2)
         editing = open_context_menu(self.environment, self.window, *places['input'])
         close_context_menu(self.environment, self.window)
         self.assertGreater(editing['HEIGHT'], about_only['HEIGHT'] * 3, 'text fields lost their editing items')

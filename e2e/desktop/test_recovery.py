@@ -18,7 +18,6 @@ from testkit.desktop.webdriver import Session, WebDriverError
 
 PHOTOS = ROOT / 'build' / 'test-photos' / 'root' / 'usr' / 'share' / 'backgrounds' / 'mate' / 'nature'
 FLOWER = PHOTOS / 'FreshFlower.jpg'
-MEADOW = PHOTOS / 'GreenMeadow.jpg'
 AQUA = PHOTOS / 'Aqua.jpg'
 WITHOUT_NAMESPACES = BINARIES / 'tessmora-without-namespaces'
 
@@ -85,12 +84,10 @@ class AttachedShell:
 
 
 class Recovery(unittest.TestCase):
-    # GTK's file chooser keeps its settings in memory here instead of asking for a session bus.
-    environment_variables = {'GSETTINGS_BACKEND': 'memory'}
-
     def setUp(self):
         self.display = VirtualDisplay().__enter__()
         self.addCleanup(self.display.__exit__, None, None, None)
+        # GTK's file chooser keeps its settings in memory here.
         self.environment = AppEnvironment(self.display, GSETTINGS_BACKEND='memory')
         self.addCleanup(self.environment.remove)
         self.service = WebDriverService(self.environment).__enter__()

@@ -8,7 +8,7 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from context_menu import open_context_menu
+from context_menu import choose_about, open_context_menu
 from shell_test_cases import DesktopTestCase
 from testkit.desktop.harness import (APP, APP_ORIGIN, DIST, WEBDRIVER_APP, AppEnvironment, VirtualDisplay,
                                      WebDriverService, running_app, visible_windows, wait_for_paint, wait_until)
@@ -369,16 +369,8 @@ class WindowIconAndAbout(unittest.TestCase):
     def test_the_context_menu_opens_the_about_dialog(self):
         with running_app(self.environment) as window:
             menu = open_context_menu(self.environment, window, 560, 400)
-            # Its last item, "About Tessmora", clicked where it lies: keys sent before the menu has taken the
-            # keyboard would go to the page instead.
-            self.environment.xdotool('mousemove', str(menu['X'] + 30), str(menu['Y'] + menu['HEIGHT'] - 14),
-                                     'click', '1')
-            about = wait_until(lambda: visible_windows(self.environment, '--name', '^About Tessmora$'),
-                               'the About dialog')
-            self.environment.xdotool('windowfocus', '--sync', about[0])
-            self.environment.xdotool('key', 'Escape')
-            wait_until(lambda: not visible_windows(self.environment, '--name', '^About Tessmora$'),
-                       'the About dialog to close')
+            # Its last item is "About Tessmora".
+            choose_about(self.environment, menu['X'] + 30, menu['Y'] + menu['HEIGHT'] - 14)
             self.assertEqual(visible_windows(self.environment, '--name', '^Tessmora$'), [window])
 
     def pid_of(self, window: str) -> str:
