@@ -3,6 +3,7 @@ build/tessmora (what users start) or as build/tessmora-webdriver started here wi
 WebDriver sessions can attach to it again after each end (a session does not outlive the page it drove)."""
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -11,7 +12,8 @@ import unittest
 from pathlib import Path
 
 from testkit.desktop.harness import (APP, BINARIES, ROOT, WEBDRIVER_APP, AppEnvironment, VirtualDisplay,
-                                     WebDriverService, free_port, running_app, visible_windows, wait_until)
+                                     WebDriverService, free_port, running_app, visible_windows, wait_for_paint,
+                                     wait_until)
 from testkit.desktop.processes import web_processes
 from testkit.desktop.services_page import LOAD_SERVICES, SAVE_OPTIONS, ShellPage, service_modules
 from testkit.desktop.webdriver import Session, WebDriverError
@@ -207,7 +209,62 @@ class Recovery(unittest.TestCase):
         self.assertIn('Tessmora stopped: the web content stopped three times within a minute\n', self.shell.close())
 
 
+def pixel(environment: AppEnvironment, window: str, x: int, y: int) -> tuple[int, int, int]:
+    """The colour of one pixel of the window, as it is on the screen."""
+    shown = subprocess.run(['import', '-window', window, '-crop', f'1x1+{x}+{y}', '-depth', '8', 'txt:-'],
+                           env=environment.variables, capture_output=True, text=True, timeout=60).stdout
+    found = re.search(r'\((\d+),(\d+),(\d+)', shown.splitlines()[-1]) if shown.strip() else None
+    return tuple(int(value) for value in found.groups()) if found else (0, 0, 0)
+
+
+def is_orange(colour: tuple[int, int, int]) -> bool:
+    red, green, blue = colour
+    return red > 150 and red > green > blue
+
+
 class SandboxedWebContent(unittest.TestCase):
+    def test_a_photo_chosen_in_the_gtk_file_chooser_is_imported(self):
+        with VirtualDisplay() as display:
+            environment = AppEnvironment(display, GSETTINGS_BACKEND='memory')
+            try:
+                # Where the drop button and the preview of an imported photo lie; the layout of the window's size
+                # is the same in every build. WebDriver keeps the chooser from opening, so the program a user runs
+                # is driven with the pointer and keys.
+                with WebDriverService(environment) as service:
+                    session = service.launch_app()
+                    button = session.execute("""
+                        const box = document.querySelector('.drop-button').getBoundingClientRect();
+                        return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
+                    """)
+                    session.send_keys(session.find('.drop-zone input[type=file]'), str(FLOWER))
+                    preview = wait_until(lambda: session.execute("""
+                        const image = document.querySelector('.workspace-preview img');
+                        if (!image?.complete || !image.naturalWidth) return null;
+                        const box = image.getBoundingClientRect();
+                        return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
+                    """), 'the preview of an imported photo')
+                    session.delete()
+                with running_app(environment) as window:
+                    wait_for_paint(environment, window)
+                    environment.xdotool('mousemove', '--window', window, *map(str, button), 'click', '1')
+                    chooser = wait_until(lambda: visible_windows(environment, '--name', '^Select Files$'),
+                                         'the file chooser')[0]
+                    environment.xdotool('windowfocus', '--sync', chooser)
+                    environment.xdotool('key', '--clearmodifiers', 'ctrl+l')
+                    environment.xdotool('type', '--clearmodifiers', '--delay', '5', str(FLOWER))
+
+                    # The first Return takes the typed path from the completion, the next one opens it.
+                    def chosen() -> bool:
+                        if chooser not in visible_windows(environment, '--name', '^Select Files$'):
+                            return True
+                        environment.xdotool('key', '--clearmodifiers', 'Return')
+                        return False
+                    wait_until(chosen, 'the chooser to take the photo')
+                    # The flower's orange petals fill the preview's middle.
+                    wait_until(lambda: is_orange(pixel(environment, window, *preview)), 'the photo in the preview')
+            finally:
+                environment.remove()
+
     def test_the_web_content_process_sees_neither_the_home_nor_the_hosts_tmp_nor_the_checkout(self):
         host_file = Path(tempfile.mkdtemp(prefix='tessmora-host-')) / 'host.txt'
         host_file.write_text('the host /tmp')
