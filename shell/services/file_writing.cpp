@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -105,6 +106,22 @@ std::expected<TemporaryFile, int> createTemporaryFile(int folder, std::optional<
     return std::unexpected(EEXIST);
 }
 
+// Writes every byte in blocks and asks the system to start putting each block on the disk as soon as it is written,
+// so that the disk works while the rest is still being copied and the fsync that follows waits for the last blocks
+// only, instead of all of them.
+std::expected<void, std::string> writeStartingWriteback(const UniqueFd& file, std::span<const std::uint8_t> bytes,
+                                                        const std::filesystem::path& path) {
+    constexpr std::size_t blockBytes = std::size_t{4} << 20;
+    for (std::size_t offset = 0; offset < bytes.size(); offset += blockBytes) {
+        const auto block = bytes.subspan(offset, std::min(blockBytes, bytes.size() - offset));
+        if (auto written = writeAll(file, block, path); !written) return written;
+        // Only starts the disk's work (waiting at most for room in its queue); the fsync reports any failure.
+        ::sync_file_range(file.get(), static_cast<off_t>(offset), static_cast<off_t>(block.size()),
+                          SYNC_FILE_RANGE_WRITE);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::expected<UniqueFd, std::string> openForWriting(const std::filesystem::path& path) {
@@ -145,7 +162,7 @@ std::expected<void, std::string> writeWholeFile(const std::filesystem::path& pat
     if (!mode) return std::unexpected(openFailure(path, mode.error()));
     auto temporary = createTemporaryFile(folder->get(), *mode);
     if (!temporary) return std::unexpected(openFailure(path, temporary.error()));
-    if (auto written = writeAll(temporary->file(), bytes, path); !written) return written;
+    if (auto written = writeStartingWriteback(temporary->file(), bytes, path); !written) return written;
     // The replaced file's mode, set explicitly so that the process's file-creation mask cannot narrow it.
     if (*mode && ::fchmod(temporary->file().get(), **mode) != 0) {
         return std::unexpected(systemFailure("cannot write", path, errno));
