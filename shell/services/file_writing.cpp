@@ -153,8 +153,8 @@ std::expected<void, std::string> writeAll(const UniqueFd& file, std::span<const 
     return {};
 }
 
-std::expected<void, std::string> writeWholeFile(const std::filesystem::path& path,
-                                                std::span<const std::uint8_t> bytes) {
+std::expected<ReplacedFile, std::string> writeWholeFile(const std::filesystem::path& path,
+                                                        std::span<const std::uint8_t> bytes) {
     auto folder = openFolderOf(path);
     if (!folder) return std::unexpected(openFailure(path, folder.error()));
     const std::filesystem::path name = path.filename();
@@ -162,19 +162,24 @@ std::expected<void, std::string> writeWholeFile(const std::filesystem::path& pat
     if (!mode) return std::unexpected(openFailure(path, mode.error()));
     auto temporary = createTemporaryFile(folder->get(), *mode);
     if (!temporary) return std::unexpected(openFailure(path, temporary.error()));
-    if (auto written = writeStartingWriteback(temporary->file(), bytes, path); !written) return written;
+    if (auto written = writeStartingWriteback(temporary->file(), bytes, path); !written) {
+        return std::unexpected(written.error());
+    }
     // The replaced file's mode, set explicitly so that the process's file-creation mask cannot narrow it.
     if (*mode && ::fchmod(temporary->file().get(), **mode) != 0) {
         return std::unexpected(systemFailure("cannot write", path, errno));
     }
     // On the disk before the rename, so a crash leaves the old file or the new one, never an empty one.
     if (::fsync(temporary->file().get()) != 0) return std::unexpected(systemFailure("cannot write", path, errno));
-    if (auto closed = temporary->file().close(path); !closed) return closed;
+    if (auto closed = temporary->file().close(path); !closed) return std::unexpected(closed.error());
+    // Whatever stands at the name now, held without being opened for reading or following a link; nothing when
+    // the name is free.
+    ReplacedFile replaced{UniqueFd(openRetrying(folder->get(), name.c_str(), O_PATH | O_NOFOLLOW))};
     if (const int error = temporary->renameTo(name); error != 0) {
         return std::unexpected(systemFailure("cannot replace", path, error));
     }
     ::fsync(folder->get());  // the rename itself; the file is in place whether or not this reaches the disk
-    return {};
+    return replaced;
 }
 
 }  // namespace tessmora::services
