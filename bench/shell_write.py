@@ -3,7 +3,8 @@ replace of the file), for 16 MiB and for a whole 160 MiB archive, beside two nat
 same folder measured in the same run: a plain write into the page cache, and the same safe replace that the shell
 does (a new temporary file, fsync, rename over the earlier file). WebKit's own share is measured too: the same body
 posted without the launch key, which the shell refuses from its headers alone, so the time is WebKit carrying the
-body from the web process to the shell and back with the refusal. Run by `make bench` after the shell is built."""
+body from the web process to the shell and back with the refusal. What is left of a write without WebKit's share is
+the shell's own: taking in the body and replacing the file. Run by `make bench` after the shell is built."""
 
 import os
 import shutil
@@ -15,7 +16,9 @@ from pathlib import Path
 from testkit.desktop.harness import AppEnvironment, VirtualDisplay, WebDriverService
 from testkit.desktop.services_page import PATTERN_JS, ShellPage, pattern_bytes
 
-RUNS = 5
+RUNS = 7
+# The shell's own share of a 160 MiB write, at most this many times a native safe replace of the same bytes.
+SHARE_GOAL = 1.5
 MIB = 1024 * 1024
 SIZES = [16 * MIB, 160 * MIB]
 
@@ -82,10 +85,12 @@ def measure(shell: ShellPage, folder: Path, size: int) -> dict[str, float]:
     assert shell.session.execute(PREPARE, size) == size
     data = pattern_bytes(size)
     (folder / 'replaced.bin').write_bytes(data)
-    times = {'bridge': [], 'webkit': [], 'plain': [], 'safe': []}
+    times = {'bridge': [], 'webkit': [], 'share': [], 'plain': [], 'safe': []}
     for _ in range(RUNS):
         times['bridge'].append(shell.session.execute_async(TIMED_WRITE, str(target)))
         times['webkit'].append(keyless_post(shell))
+        # Paired within the round: WebKit's transport drifts from round to round by more than the shell's part.
+        times['share'].append(times['bridge'][-1] - times['webkit'][-1])
         times['plain'].append(milliseconds_of(lambda: plain_write(folder / 'plain.bin', data)))
         times['safe'].append(milliseconds_of(lambda: safe_replace(folder / 'replaced.bin', data)))
     assert target.read_bytes() == data
@@ -109,14 +114,21 @@ def main():
                 environment.remove()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+    print(f'load average {load_average()}')
     for size, median in results:
         print(f'writeFile of {size // MIB} MiB through the bridge (medians of {RUNS}): {median["bridge"]:.0f} ms; '
               f'native plain write {median["plain"]:.0f} ms (ratio {median["bridge"] / median["plain"]:.1f}x); '
               f'native safe replace with fsync {median["safe"]:.0f} ms (ratio {median["bridge"] / median["safe"]:.1f}x)')
-        # Not subtracted from the write: WebKit's share varies from post to post by more than the shell's part.
         print(f'  WebKit alone carrying the same body to the shell and back (posted without the key, refused from its '
               f'headers before it is read): {median["webkit"]:.0f} ms, {median["webkit"] / median["plain"]:.1f}x '
               f'the native plain write')
+        goal = f' (goal: at most {SHARE_GOAL}x)' if size == SIZES[-1] else ''
+        print(f'  the shell\'s own share (the write minus WebKit\'s post of the same round): {median["share"]:.0f} ms, '
+              f'{median["share"] / median["safe"]:.2f}x the native safe replace{goal}')
+
+
+def load_average() -> str:
+    return ' '.join(Path('/proc/loadavg').read_text().split()[:3])
 
 
 if __name__ == '__main__':

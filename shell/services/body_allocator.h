@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace tessmora::services {
 
@@ -25,6 +26,17 @@ struct BodyAllocator {
         return static_cast<T*>(allocateBodyMemory(count * sizeof(T)));
     }
     void deallocate(T* memory, std::size_t count) noexcept { releaseBodyMemory(memory, count * sizeof(T)); }
+
+    // A body sized without a value is left unset rather than zeroed, since its reader fills every byte: zeroing 160
+    // MiB first would be a second pass over memory that the kernel has just zeroed.
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
 
     template <typename U>
     bool operator==(const BodyAllocator<U>&) const noexcept {

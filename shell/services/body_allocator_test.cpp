@@ -7,14 +7,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "services/command.h"
 
 namespace tessmora::services {
 namespace {
 
-// The flags of the mapping that holds `address`, from /proc/self/smaps ("hg" marks huge-page advice).
-std::string mappingFlagsAt(const void* address) {
+// The line `field` of the mapping that holds `address`, from /proc/self/smaps.
+std::string mappingLineAt(const void* address, std::string_view field) {
     const auto wanted = reinterpret_cast<std::uintptr_t>(address);
     std::ifstream smaps("/proc/self/smaps");
     std::string line;
@@ -26,11 +27,22 @@ std::string mappingFlagsAt(const void* address) {
         std::istringstream range(line);
         if (range >> std::hex >> start >> dash >> end && dash == '-') {
             inside = start <= wanted && wanted < end;
-        } else if (inside && line.starts_with("VmFlags:")) {
+        } else if (inside && line.starts_with(field)) {
             return line;
         }
     }
     return {};
+}
+
+// "hg" marks huge-page advice.
+std::string mappingFlagsAt(const void* address) { return mappingLineAt(address, "VmFlags:"); }
+
+std::size_t residentBytesAt(const void* address) {
+    std::istringstream line(mappingLineAt(address, "Rss:"));
+    std::string name;
+    std::size_t kibibytes = 0;
+    line >> name >> kibibytes;
+    return kibibytes * 1024;
 }
 
 TEST(BodyAllocator, AdvisesHugePagesForALargeBodyAndKeepsItsBytes) {
@@ -43,6 +55,15 @@ TEST(BodyAllocator, AdvisesHugePagesForALargeBodyAndKeepsItsBytes) {
     EXPECT_NE(mappingFlagsAt(body.data()).find(" hg"), std::string::npos) << mappingFlagsAt(body.data());
     const Bytes copy = body;
     EXPECT_EQ(copy, body);
+}
+
+// A body's reader fills every byte, so sizing a body writes none of its memory: at most one huge page of it is
+// resident (a sanitizer's allocator marks the start of each block), where zeroing it would make all of it resident.
+TEST(BodyAllocator, SizingABodyWritesNoneOfItsMemory) {
+    constexpr std::size_t bytes = 64 * 1024 * 1024;
+    const Bytes body(bytes);
+    EXPECT_EQ(body.size(), bytes);
+    EXPECT_LE(residentBytesAt(body.data()), std::size_t{2 * 1024 * 1024}) << mappingLineAt(body.data(), "Rss:");
 }
 
 TEST(BodyAllocator, SmallBodiesComeFromTheOrdinaryHeap) {

@@ -42,6 +42,7 @@ inline constexpr std::string_view handle = contract::handleHeader;
 inline constexpr std::string_view bodyLength = contract::bodyLengthHeader;
 }  // namespace headerNames
 
+// `Bytes(n)` leaves its n bytes unset (see BodyAllocator): fill them before use.
 using Bytes = std::vector<std::uint8_t, BodyAllocator<std::uint8_t>>;
 
 struct CommandRequest {

@@ -66,11 +66,12 @@ std::expected<void, std::string> FileSystemService::checkHeaders(const CommandRe
     return {};
 }
 
-CommandResult FileSystemService::writeFile(const CommandRequest& request) const {
+void FileSystemService::writeFile(const CommandRequest& request, const CommandReplyHandler& reply) const {
     auto path = writeFileTarget(request);
-    if (!path) return std::unexpected(path.error());
-    if (auto written = writeWholeFile(*path, request.body); !written) return std::unexpected(written.error());
-    return nothing();
+    if (!path) return reply(std::unexpected(path.error()));
+    const auto replaced = writeWholeFile(*path, request.body);
+    if (!replaced) return reply(std::unexpected(replaced.error()));
+    reply(nothing());  // before `replaced` goes, with the blocks of a file that may be as large as this one
 }
 
 CommandResult FileSystemService::open(const CommandRequest& request) {

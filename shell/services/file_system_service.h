@@ -18,8 +18,9 @@ class FileSystemService {
     explicit FileSystemService(const FileScope& scope) : scope_(scope) {}
 
     // Write file: the body is the bytes; the headers "path" (percent-encoded UTF-8) and "options" (absent, empty,
-    // "undefined" or "null": create the file, or replace its contents). Replies nothing.
-    CommandResult writeFile(const CommandRequest& request) const;
+    // "undefined" or "null": create the file, or replace its contents). Replies nothing, once the file is in place;
+    // the file it replaced is let go of after the reply.
+    void writeFile(const CommandRequest& request, const CommandReplyHandler& reply) const;
 
     // Open: JSON {"path": text, "options": absent or null} opens the file for streamed writing, created or emptied.
     // Replies the handle as a JSON number; it stays open for the run. There is no command that closes a handle, so

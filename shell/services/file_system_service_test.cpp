@@ -44,6 +44,14 @@ CommandRequest writeRequest(std::string_view pathHeader, std::string_view bytes,
     return request;
 }
 
+// The write's one reply.
+CommandResult writeFileNow(const FileSystemService& service, const CommandRequest& request) {
+    std::vector<CommandResult> replies;
+    service.writeFile(request, [&replies](CommandResult result) { replies.push_back(std::move(result)); });
+    EXPECT_EQ(replies.size(), 1u);
+    return replies.empty() ? std::unexpected("no reply") : std::move(replies.front());
+}
+
 class WriteFileCommand : public testing::Test {
   protected:
     WriteFileCommand() {
@@ -52,7 +60,7 @@ class WriteFileCommand : public testing::Test {
     }
 
     CommandResult write(const std::filesystem::path& path, std::string_view bytes) {
-        return service.writeFile(writeRequest(percentEncode(path.string()), bytes));
+        return writeFileNow(service, writeRequest(percentEncode(path.string()), bytes));
     }
 
     test_support::TempFolder folder;
@@ -71,6 +79,36 @@ TEST_F(WriteFileCommand, WritesAChosenFileAndReplacesItOnEachWrite) {
     EXPECT_EQ(readText(chosen), "2nd");
 }
 
+// What this process holds open of files that are gone from their folder, as /proc names them.
+std::vector<std::string> heldRemovedFiles() {
+    std::vector<std::string> held;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.ends_with(" (deleted)")) held.push_back(target);
+    }
+    return held;
+}
+
+// Freeing the blocks of the file that a write replaced is no part of the save: the reply comes first, and the file
+// is let go of right after it. A new file replaces nothing.
+TEST_F(WriteFileCommand, RepliesBeforeItLetsGoOfTheFileItReplaced) {
+    const auto chosen = folder.path() / "real" / "out.zip";
+    scope.allow(chosen);
+    const auto heldAtTheReply = [&] {
+        std::optional<std::vector<std::string>> held;
+        service.writeFile(writeRequest(percentEncode(chosen.string()), "later"), [&](CommandResult result) {
+            EXPECT_TRUE(result.has_value());
+            held = heldRemovedFiles();
+        });
+        EXPECT_EQ(heldRemovedFiles(), std::vector<std::string>{});
+        EXPECT_EQ(readText(chosen), "later");
+        return held;
+    };
+    EXPECT_EQ(heldAtTheReply(), std::vector<std::string>{});
+    EXPECT_EQ(heldAtTheReply(), std::vector<std::string>{chosen.string() + " (deleted)"});
+}
+
 TEST_F(WriteFileCommand, WritesANonAsciiNameUnderItsDecodedName) {
     const auto chosen = folder.path() / "real" / "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC [1].zip";
     scope.allow(chosen);
@@ -86,7 +124,7 @@ TEST_F(WriteFileCommand, ReachesTheChosenFileThroughLinksDotsAndFileUrls) {
     EXPECT_EQ(readText(real), "b");
     ASSERT_TRUE(write(folder.path() / "linked" / ".." / "real" / "." / "out.zip", "c").has_value());
     EXPECT_EQ(readText(real), "c");
-    ASSERT_TRUE(service.writeFile(writeRequest(percentEncode("file://" + real.string()), "d")).has_value());
+    ASSERT_TRUE(writeFileNow(service, writeRequest(percentEncode("file://" + real.string()), "d")).has_value());
     EXPECT_EQ(readText(real), "d");
 }
 
@@ -125,7 +163,8 @@ TEST_P(WriteFileOptions, OnlyTheDefaultsAreAccepted) {
     const auto chosen = folder.path() / "real" / "out.zip";
     scope.allow(chosen);
     writeText(chosen, "before");
-    const auto result = service.writeFile(writeRequest(percentEncode(chosen.string()), "after", GetParam().options));
+    const auto result =
+        writeFileNow(service, writeRequest(percentEncode(chosen.string()), "after", GetParam().options));
     EXPECT_EQ(result.has_value(), GetParam().accepted);
     EXPECT_EQ(readText(chosen), GetParam().accepted ? "after" : "before");
 }
@@ -149,7 +188,7 @@ TEST_P(WriteFileMalformed, FailsWithoutWriting) {
     CommandRequest request = writeRequest("", "x");
     request.headers.erase("path");
     if (GetParam().pathHeader) setHeader(request, "path", *GetParam().pathHeader);
-    const auto result = service.writeFile(request);
+    const auto result = writeFileNow(service, request);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), GetParam().error);
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -105,6 +106,22 @@ std::expected<TemporaryFile, int> createTemporaryFile(int folder, std::optional<
     return std::unexpected(EEXIST);
 }
 
+// Writes every byte in blocks and asks the system to start putting each block on the disk as soon as it is written,
+// so that the disk works while the rest is still being copied and the fsync that follows waits for the last blocks
+// only, instead of all of them.
+std::expected<void, std::string> writeStartingWriteback(const UniqueFd& file, std::span<const std::uint8_t> bytes,
+                                                        const std::filesystem::path& path) {
+    constexpr std::size_t blockBytes = std::size_t{4} << 20;
+    for (std::size_t offset = 0; offset < bytes.size(); offset += blockBytes) {
+        const auto block = bytes.subspan(offset, std::min(blockBytes, bytes.size() - offset));
+        if (auto written = writeAll(file, block, path); !written) return written;
+        // Only starts the disk's work (waiting at most for room in its queue); the fsync reports any failure.
+        ::sync_file_range(file.get(), static_cast<off_t>(offset), static_cast<off_t>(block.size()),
+                          SYNC_FILE_RANGE_WRITE);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::expected<UniqueFd, std::string> openForWriting(const std::filesystem::path& path) {
@@ -136,8 +153,8 @@ std::expected<void, std::string> writeAll(const UniqueFd& file, std::span<const 
     return {};
 }
 
-std::expected<void, std::string> writeWholeFile(const std::filesystem::path& path,
-                                                std::span<const std::uint8_t> bytes) {
+std::expected<ReplacedFile, std::string> writeWholeFile(const std::filesystem::path& path,
+                                                        std::span<const std::uint8_t> bytes) {
     auto folder = openFolderOf(path);
     if (!folder) return std::unexpected(openFailure(path, folder.error()));
     const std::filesystem::path name = path.filename();
@@ -145,19 +162,24 @@ std::expected<void, std::string> writeWholeFile(const std::filesystem::path& pat
     if (!mode) return std::unexpected(openFailure(path, mode.error()));
     auto temporary = createTemporaryFile(folder->get(), *mode);
     if (!temporary) return std::unexpected(openFailure(path, temporary.error()));
-    if (auto written = writeAll(temporary->file(), bytes, path); !written) return written;
+    if (auto written = writeStartingWriteback(temporary->file(), bytes, path); !written) {
+        return std::unexpected(written.error());
+    }
     // The replaced file's mode, set explicitly so that the process's file-creation mask cannot narrow it.
     if (*mode && ::fchmod(temporary->file().get(), **mode) != 0) {
         return std::unexpected(systemFailure("cannot write", path, errno));
     }
     // On the disk before the rename, so a crash leaves the old file or the new one, never an empty one.
     if (::fsync(temporary->file().get()) != 0) return std::unexpected(systemFailure("cannot write", path, errno));
-    if (auto closed = temporary->file().close(path); !closed) return closed;
+    if (auto closed = temporary->file().close(path); !closed) return std::unexpected(closed.error());
+    // Whatever stands at the name now, held without being opened for reading or following a link; nothing when
+    // the name is free.
+    ReplacedFile replaced{UniqueFd(openRetrying(folder->get(), name.c_str(), O_PATH | O_NOFOLLOW))};
     if (const int error = temporary->renameTo(name); error != 0) {
         return std::unexpected(systemFailure("cannot replace", path, error));
     }
     ::fsync(folder->get());  // the rename itself; the file is in place whether or not this reaches the disk
-    return {};
+    return replaced;
 }
 
 }  // namespace tessmora::services

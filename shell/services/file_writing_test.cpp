@@ -16,14 +16,19 @@
 namespace tessmora::services {
 namespace {
 
-TEST(WriteWholeFile, CreatesTheFileWithEveryByte) {
+class WriteWholeFileSizes : public testing::TestWithParam<std::size_t> {};
+
+// Below one block of the writes, and several blocks with a ragged end.
+TEST_P(WriteWholeFileSizes, CreatesTheFileWithEveryByte) {
     test_support::TempFolder folder;
-    Bytes bytes(3 * 1024 * 1024 + 7);
+    Bytes bytes(GetParam());
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + (i >> 9));
     ASSERT_TRUE(writeWholeFile(folder.path() / "new.bin", bytes).has_value());
     const std::string written = readText(folder.path() / "new.bin");
     EXPECT_EQ(written, std::string(bytes.begin(), bytes.end()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WriteWholeFileSizes, testing::Values(3 * 1024 * 1024 + 7, 9 * 1024 * 1024 + 7));
 
 TEST(WriteWholeFile, ReplacesTheContentsCompletely) {
     test_support::TempFolder folder;

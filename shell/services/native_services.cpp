@@ -52,7 +52,7 @@ void NativeServices::handle(const CommandRequest& request, const SaveDialogRunne
                         reply(std::move(result));
                     });
     }
-    if (command == commands::writeFile) return reply(fileSystem_.writeFile(request));
+    if (command == commands::writeFile) return fileSystem_.writeFile(request, reply);
     if (command == commands::open) return reply(fileSystem_.open(request));
     if (command == commands::write) return reply(fileSystem_.write(request));
     reply(std::unexpected("no handler for " + request.command));
