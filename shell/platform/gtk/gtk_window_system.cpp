@@ -34,7 +34,11 @@ GObjectPtr<WebKitWebContext> createWebContext(const ShellConfig& config) {
     const GCharPtr cacheFolder(g_build_filename(g_get_user_cache_dir(), folder.c_str(), nullptr));
     const GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", dataFolder.get(), "base-cache-directory", cacheFolder.get(), nullptr));
-    return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
+    GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
+    // The program shows one document of its own, a document viewer to the engine. A browser's cache model keeps
+    // images that no element shows any more, a photo decoded for its conversion among them, for pages to come.
+    if (context) webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    return context;
 }
 
 // The engine reads variables of its own from the environment it starts in (and passes to its processes): some open
@@ -47,6 +51,10 @@ void prepareEngineEnvironment(EngineAccess access) {
     const std::vector<std::string> present(names.get(), names.get() + g_strv_length(names.get()));
     for (const std::string& name : engineVariablesToRemove(present, access)) g_unsetenv(name.c_str());
     g_setenv("JSC_useConcurrentJIT", "false", access != EngineAccess::developer);
+    // glibc serves a freed buffer's size from its main heap next time, up to 32 MiB, and that heap seldom shrinks:
+    // with a canvas, read-backs and encodes for one photo after another the web process kept 40 to 60 MiB more
+    // after each batch. Buffers of 1 MiB and more are mapped on their own instead, and unmapped when freed.
+    g_setenv("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=1048576", FALSE);
 }
 
 // The page reads its language list from the web view, which should reflect the system locale.
