@@ -4,6 +4,7 @@ import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { createInterface } from 'node:readline';
+import type { Page } from 'playwright-core';
 import { callPage, openHarnessAt, serveFixture } from '../testkit/browser/page';
 import { startHarnessServer } from '../testkit/browser/server';
 import type { ListedPhoto } from '../testkit/photo-list';
@@ -12,8 +13,8 @@ export interface BatchPage {
   readonly engine: string;
   // Text on the command line of the engine's first process, whose descendants are the rest of it.
   readonly processes: string;
-  // Text on the command line of the process that runs the page (and its workers).
-  readonly contentProcess: string;
+  // The arguments of bench/process_memory.py that pick the process that runs the page (and its workers).
+  readonly pageProcess: readonly [match: string, kind?: string];
   call<T>(name: string, ...args: unknown[]): Promise<T>;
   // Hands the photos to the page, ready for `importBatch`.
   loadFiles(photos: readonly ListedPhoto[]): Promise<void>;
@@ -25,12 +26,13 @@ const PAGE = '/testkit/in-page/studio-batch.ts';
 export async function openChromiumPage(): Promise<BatchPage> {
   const server = await startHarnessServer();
   const session = await openHarnessAt(server.origin);
+  const renderer = await rendererOf(session.page);
   let served = 0;
   const call = <T>(name: string, ...args: unknown[]) => callPage<T>(session.page, PAGE, name, ...args);
   return {
     engine: 'Chromium',
     processes: session.userDataDir,
-    contentProcess: '--type=renderer',
+    pageProcess: ['--pid', String(renderer)],
     call,
     async loadFiles(photos) {
       const files = await Promise.all(
@@ -47,6 +49,31 @@ export async function openChromiumPage(): Promise<BatchPage> {
       await server.close();
     },
   };
+}
+
+// Chromium runs other renderers beside the page's (a spare one, the first blank page's), so the page's own is
+// asked for: the browser's first trace event names the process of each frame.
+async function rendererOf(page: Page): Promise<number> {
+  const session = await page.context().newCDPSession(page);
+  try {
+    const events: TraceEvent[] = [];
+    session.on('Tracing.dataCollected', ({ value }) => events.push(...(value as unknown as TraceEvent[])));
+    const complete = new Promise((resolvePromise) => session.once('Tracing.tracingComplete', resolvePromise));
+    await session.send('Tracing.start', { traceConfig: { includedCategories: ['disabled-by-default-devtools.timeline'] } });
+    await session.send('Tracing.end');
+    await complete;
+    const frames = events.find((event) => event.name === 'TracingStartedInBrowser')?.args?.data?.frames ?? [];
+    const main = frames.find((frame) => frame.url === page.url());
+    if (!main) throw new Error('the trace names no process for the page');
+    return main.processId;
+  } finally {
+    await session.detach();
+  }
+}
+
+interface TraceEvent {
+  name: string;
+  args?: { data?: { frames?: { url: string; processId: number }[] } };
 }
 
 export async function openShellPage(): Promise<BatchPage> {
@@ -73,7 +100,7 @@ export async function openShellPage(): Promise<BatchPage> {
   return {
     engine: 'desktop shell (WebKitGTK)',
     processes: resolve('build/tessmora-test-pages'),
-    contentProcess: 'WebKitWebProcess',
+    pageProcess: [resolve('build/tessmora-test-pages'), 'WebKitWebProcess'],
     call,
     async loadFiles(photos) {
       for (const photo of photos) {

@@ -15,8 +15,10 @@ export interface BatchRound {
   native: NativeTiming;
   // CPU time of all the engine's processes during the run.
   cpuMs: number;
-  // Peak resident memory during the run: of the process that runs the page, and of all the engine's processes.
+  // The process that runs the page: its peak resident memory during the run, and what it holds a moment after.
   peak: number;
+  pageAfter: number;
+  // Peak resident memory of all the engine's processes during the run.
   peakAll: number;
   // All the engine's processes a moment after the run.
   idle: number;
@@ -27,6 +29,9 @@ const GOALS: Record<string, Partial<Record<ImageFormat, number>>> = {
   Chromium: { webp: 1.5, jpeg: 1.8, png: 1.5 },
   'desktop shell (WebKitGTK)': { webp: 4 },
 };
+
+// How far the page's process may rise above its idle size while it converts a batch one image at a time.
+const PAGE_PEAK_GOAL_MIB = 600;
 
 function median(values: readonly number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
@@ -41,7 +46,15 @@ const describe = (photos: readonly ListedPhoto[]) => {
   return `${photos.length} photos (${Math.min(...sizes).toFixed(1)}–${Math.max(...sizes).toFixed(1)} MP, ${megapixels(photos).toFixed(0)} MP in all)`;
 };
 
-export function reportImport(engine: string, photos: readonly ListedPhoto[], rounds: readonly ImportRound[]): void {
+// The process that runs the page around the imports: at rest before the first, its peak during them, and at rest
+// with the queue afterwards (its idle size).
+export interface PageAtRest {
+  fresh: number;
+  peak: number;
+  idle: number;
+}
+
+export function reportImport(engine: string, photos: readonly ListedPhoto[], rounds: readonly ImportRound[], page: PageAtRest): void {
   console.log(`${engine}: import of ${describe(photos)}, time to the last thumbnail, median of ${rounds.length} paired rounds:`);
   const added = rounds.map((r) => r.studio.added).join(', ');
   console.log(
@@ -49,9 +62,19 @@ export function reportImport(engine: string, photos: readonly ListedPhoto[], rou
       `thumbnail (libvips, 1 thread) ${seconds(median(rounds.map((r) => r.native.ms)))}; ` +
       `ratio ${ratio(median(rounds.map((r) => r.studio.ms / r.native.ms)))}`,
   );
+  console.log(
+    `  page's process: ${mebibytes(page.fresh)} before the import, peak ${mebibytes(page.peak)} during the imports, ` +
+      `idle ${mebibytes(page.idle)} with the queue`,
+  );
 }
 
-export function reportBatch(engine: string, photos: readonly ListedPhoto[], format: ImageFormat, rounds: readonly BatchRound[]): void {
+export function reportBatch(
+  engine: string,
+  photos: readonly ListedPhoto[],
+  format: ImageFormat,
+  rounds: readonly BatchRound[],
+  idle: number,
+): void {
   const goal = GOALS[engine]?.[format];
   console.log(`${engine}: ${describe(photos)} → ${format} q82, long edge 1920, median of ${rounds.length} paired rounds:`);
   const converted = rounds.map((r) => `${r.studio.converted}/${r.studio.total}`).join(', ');
@@ -63,20 +86,33 @@ export function reportBatch(engine: string, photos: readonly ListedPhoto[], form
   );
   const stage = (name: keyof StageTimes) => seconds(median(rounds.map((r) => r.studio.stages[name])));
   console.log(`  stages summed over the batch: ${STAGES.map((name) => `${name} ${stage(name)}`).join(', ')}`);
+  console.log(`  ${pageMemory(rounds, idle)}`);
   console.log(
-    `  memory per run: peak of the page's process ${rounds.map((r) => mebibytes(r.peak)).join(' → ')}; ` +
-      `peak of all processes ${rounds.map((r) => mebibytes(r.peakAll)).join(' → ')}; ` +
+    `  memory per run: peak of all processes ${rounds.map((r) => mebibytes(r.peakAll)).join(' → ')}; ` +
       `all processes after the run ${rounds.map((r) => mebibytes(r.idle)).join(' → ')}; ` +
       `native peak ${mebibytes(median(rounds.map((r) => r.native.peakBytes)))}`,
   );
   for (const error of new Set(rounds.flatMap((r) => r.studio.errors))) console.log(`  failed: ${error}`);
 }
 
-export function reportLargeBatch(engine: string, photos: readonly ListedPhoto[], round: BatchRound): void {
+// The page's process over runs in a row, each peak against its idle size: a page that keeps what a run no longer
+// needs shows peaks that climb from run to run.
+function pageMemory(rounds: readonly BatchRound[], idle: number): string {
+  return (
+    `page's process per run (idle ${mebibytes(idle)}): peak ${rounds.map((r) => mebibytes(r.peak)).join(' → ')}, ` +
+    `${rounds.map((r) => aboveIdle(r.peak, idle)).join(' / ')} above idle (goal ≤ +${PAGE_PEAK_GOAL_MIB} MiB); ` +
+    `at rest after the run ${rounds.map((r) => mebibytes(r.pageAfter)).join(' → ')}`
+  );
+}
+
+const aboveIdle = (bytes: number, idle: number) => `${bytes >= idle ? '+' : '−'}${mebibytes(Math.abs(bytes - idle))}`;
+
+export function reportLargeBatch(engine: string, photos: readonly ListedPhoto[], round: BatchRound, idle: number): void {
   console.log(`${engine}: ${describe(photos)} → webp q82, long edge 1920:`);
   console.log(
     `  converted ${round.studio.converted}/${round.studio.total} in ${seconds(round.studio.ms)} ` +
-      `(native ${seconds(round.native.ms)}); peak memory: the page's process ${mebibytes(round.peak)}, ` +
+      `(native ${seconds(round.native.ms)}); peak memory: the page's process ${mebibytes(round.peak)} ` +
+      `(${aboveIdle(round.peak, idle)} above its idle ${mebibytes(idle)}), ` +
       `all processes ${mebibytes(round.peakAll)} (goal < 2 GB); native ${mebibytes(round.native.peakBytes)}`,
   );
   for (const error of round.studio.errors) console.log(`  failed: ${error}`);

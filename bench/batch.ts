@@ -27,10 +27,10 @@ if (engine !== 'chromium' && engine !== 'shell') throw new Error('usage: batch.t
 // The same photos enlarged to just under the 32 MP limit (bench/make-large-photos.sh).
 const LARGE_PHOTOS = resolve('build/bench-large-photos');
 const photos = readPhotoList(STRESS_PHOTOS);
-const large = readPhotoList(LARGE_PHOTOS);
 const page: BatchPage = engine === 'chromium' ? await openChromiumPage() : await openShellPage();
-const content = new ProcessSampler(page.processes, page.contentProcess);
+const content = new ProcessSampler(...page.pageProcess);
 const all = new ProcessSampler(page.processes);
+const settle = () => new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
 
 async function importRound(folder: string, list: typeof photos): Promise<ImportRound> {
   await page.loadFiles(list);
@@ -44,25 +44,36 @@ async function convertRound(format: ImageFormat, folder: string): Promise<BatchR
   const studio = await page.call<ConvertTiming>('convertBatch', format, QUALITY, String(MAX_EDGE));
   const during = await content.take();
   const whole = await all.take();
-  await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+  await settle();
   const idle = (await all.take()).now;
+  const pageAfter = (await content.take()).now;
   const native = await runNativeBatch(format, MAX_EDGE, folder);
-  return { studio, native, cpuMs: (whole.cpu - cpuBefore) * 1000, peak: during.peak, peakAll: whole.peak, idle };
+  const cpuMs = (whole.cpu - cpuBefore) * 1000;
+  return { studio, native, cpuMs, peak: during.peak, pageAfter, peakAll: whole.peak, idle };
 }
 
 try {
+  await settle();
+  const fresh = (await content.take()).now;
   const imports: ImportRound[] = [];
   for (let round = 0; round < ROUNDS; round += 1) imports.push(await importRound(STRESS_PHOTOS, photos));
-  reportImport(page.engine, photos, imports);
+  const importPeak = (await content.take()).peak;
+  await settle();
+  // The page's idle size: at rest with its queue, before the first conversion.
+  const idle = (await content.take()).now;
+  reportImport(page.engine, photos, imports, { fresh, peak: importPeak, idle });
   for (const format of FORMATS) {
     const rounds: BatchRound[] = [];
     for (let round = 0; round < ROUNDS; round += 1) rounds.push(await convertRound(format, STRESS_PHOTOS));
-    reportBatch(page.engine, photos, format, rounds);
+    reportBatch(page.engine, photos, format, rounds, idle);
   }
   if (LARGE) {
     await page.call('clearBatch');
+    const large = readPhotoList(LARGE_PHOTOS);
     await importRound(LARGE_PHOTOS, large);
-    reportLargeBatch(page.engine, large, await convertRound('webp', LARGE_PHOTOS));
+    await settle();
+    const idle = (await content.take()).now;
+    reportLargeBatch(page.engine, large, await convertRound('webp', LARGE_PHOTOS), idle);
   }
 } finally {
   content.stop();

@@ -10,7 +10,8 @@ export interface MemoryReading {
 }
 
 // Samples a group of processes with bench/process_memory.py (one sampler for the Node and Python benchmarks): the
-// processes whose command line contains `match` and their descendants, only those with `kind` in theirs if given.
+// processes whose command line contains `match` and their descendants, only those with `kind` in theirs if given;
+// or, with `match` "--pid", the one process whose id is `kind`.
 export class ProcessSampler {
   readonly #process: ChildProcessWithoutNullStreams;
   readonly #lines: Interface;

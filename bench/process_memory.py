@@ -2,9 +2,10 @@
 
 As a module: `ProcessGroupSampler(select)` samples the processes that `select()` returns every 200 ms on a thread of
 its own. As a program (for the Node benchmarks): `python3 -m bench.process_memory MATCH [TYPE]` samples the processes whose
-command line contains MATCH and all their descendants (only those whose command line contains TYPE, when given)
-and answers each line on standard input with one JSON line {"peak", "now", "cpu"}: the peak and current summed
-resident bytes since the previous line, and the CPU seconds used so far."""
+command line contains MATCH and all their descendants (only those whose command line contains TYPE, when given),
+`python3 -m bench.process_memory --pid PID` that one process, and answers each line on standard input with one JSON line
+{"peak", "now", "cpu"}: the peak and current summed resident bytes since the previous line, and the CPU seconds used
+so far. The peak of a single process is the kernel's own high-water mark, which no spike between samples escapes."""
 
 import json
 import os
@@ -22,6 +23,18 @@ def matching(text: str) -> list[int]:
     """The processes whose command line contains `text`, this one (which has it in its own) left out."""
     return [int(entry.name) for entry in Path('/proc').iterdir()
             if entry.name.isdigit() and int(entry.name) != os.getpid() and text in command_line(int(entry.name))]
+
+
+def take_high_water_mark(pid: int) -> int:
+    """The process's peak resident bytes since the last call (or its start), reset for the next call; 0 for one
+    that has ended."""
+    try:
+        status = (Path('/proc') / str(pid) / 'status').read_text()
+        (Path('/proc') / str(pid) / 'clear_refs').write_text('5')  # 5: reset the peak resident size
+    except OSError:
+        return 0
+    kilobytes = next(line.split()[1] for line in status.splitlines() if line.startswith('VmHWM:'))
+    return int(kilobytes) * 1024
 
 
 def resident_and_cpu(pid: int) -> tuple[int, float]:
@@ -75,6 +88,11 @@ class ProcessGroupSampler:
     def take(self) -> dict:
         """The peak and current resident bytes since the last call, and the CPU seconds used so far."""
         self.sample()
+        selected = self.select()
+        if len(selected) == 1:
+            mark = take_high_water_mark(selected[0])
+            with self.lock:
+                self.peak = max(self.peak, mark)
         with self.lock:
             reading = {'peak': self.peak, 'now': self.now, 'cpu': sum(self.cpu_by_pid.values())}
             self.peak = self.now
@@ -86,8 +104,12 @@ def main():
     kind = sys.argv[2] if len(sys.argv) > 2 else None
 
     def select():
+        if match == '--pid':
+            return [int(kind)]
         roots = matching(match)
-        found = roots + descendants(roots)
+        # A process can match and descend from another that matches (Chromium names its profile folder on every
+        # process's command line): each is counted once.
+        found = dict.fromkeys(roots + descendants(roots))
         return [pid for pid in found if kind is None or kind in command_line(pid)]
 
     with ProcessGroupSampler(select) as sampler:

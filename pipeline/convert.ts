@@ -1,3 +1,4 @@
+import { usingBytes } from './buffer-release';
 import { checkImageComplete } from './completeness';
 import { decodeImage } from './decode';
 import { encodeCanvas } from './encode-canvas';
@@ -108,13 +109,13 @@ async function convertWith(webp: WebpFallback, item: ConversionSource, settings:
 // The file is decoded anew, so it is checked anew before that: a file cut off since its import would decode into
 // an empty picture. A file that can no longer be read fails as its decoding would.
 async function checkStillWhole(file: Blob): Promise<void> {
-  let bytes: Uint8Array;
+  let buffer: ArrayBuffer;
   try {
-    bytes = new Uint8Array(await file.arrayBuffer());
+    buffer = await file.arrayBuffer();
   } catch {
     throw new ImageError('decode');
   }
-  checkImageComplete(bytes, readImageHeader(bytes).format);
+  usingBytes(buffer, (bytes) => checkImageComplete(bytes, readImageHeader(bytes).format));
 }
 
 // The worker's encode is already under way; the canvas's outcome still comes first. Its WebP is the result, a canvas

@@ -1,4 +1,5 @@
 import { readableFile } from '../shell-bridge/page-bridge';
+import { usingBytes } from './buffer-release';
 import { checkImageComplete } from './completeness';
 import { decodeImage } from './decode';
 import { encodeCanvas } from './encode-canvas';
@@ -23,10 +24,12 @@ export async function inspectImageFile(file: File): Promise<ImportedImage> {
   if (file.size > MAX_FILE_BYTES) throw new ImageError('fileTooLarge');
   // In the desktop shell a dropped file's bytes arrive only now, as a browser reads a dropped file only now.
   const delivered = await readableFile(file);
-  const bytes = new Uint8Array(await delivered.arrayBuffer());
-  const header = readImageHeader(bytes);
-  checkImageDimensions(header.width, header.height);
-  checkImageComplete(bytes, header.format);
+  const header = usingBytes(await delivered.arrayBuffer(), (bytes) => {
+    const header = readImageHeader(bytes);
+    checkImageDimensions(header.width, header.height);
+    checkImageComplete(bytes, header.format);
+    return header;
+  });
   const kept = withMediaType(delivered, MEDIA_TYPES[header.format]);
   return decodeImage(kept, async (image) => {
     const size = { width: image.width, height: image.height };

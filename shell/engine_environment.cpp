@@ -28,7 +28,8 @@ bool mayStay(std::string_view name, EngineAccess access) {
 }  // namespace
 
 std::vector<EngineVariable> engineVariablesToSet(EngineAccess access, bool hasGpu) {
-    std::vector<EngineVariable> set{{"JSC_useConcurrentJIT", "false", access != EngineAccess::developer}};
+    std::vector<EngineVariable> set{{"JSC_useConcurrentJIT", "false", access != EngineAccess::developer},
+                                    {"GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=1048576", false}};
     if (!hasGpu) set.push_back({"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", false});
     return set;
 }

@@ -32,9 +32,13 @@ struct EngineVariable {
 };
 
 // What the shell sets for the engine. JavaScriptCore compiles on the thread that runs the code: its concurrent JIT
-// now and then broke the first WebP encode of a fresh encoder module (only the developer may set otherwise). And
-// without a GPU (`hasGpu`: a render node) pages are painted on the CPU: the engine would otherwise paint through an
-// OpenGL emulated on the CPU, whose shaders take seconds to compile on a first launch (a user's own choice wins).
+// now and then broke the first WebP encode of a fresh encoder module (only the developer may set otherwise). glibc
+// maps buffers of 1 MiB and more on their own, and unmaps them when freed: by default it serves a freed buffer's
+// size from its main heap next time, up to 32 MiB, and that heap seldom shrinks, so with a canvas, read-backs and
+// encodes for one photo after another the web process kept 40 to 60 MiB more after each batch (a user's own
+// tunables win). And without a GPU (`hasGpu`: a render node) pages are painted on the CPU: the engine would
+// otherwise paint through an OpenGL emulated on the CPU, whose shaders take seconds to compile on a first launch
+// (a user's own choice wins).
 std::vector<EngineVariable> engineVariablesToSet(EngineAccess access, bool hasGpu);
 
 }  // namespace tessmora

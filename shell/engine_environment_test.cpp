@@ -55,7 +55,7 @@ TEST(EngineEnvironment, TheDevelopmentBuildKeepsEverything) {
     EXPECT_EQ(engineVariablesToRemove(channelsAndCode, EngineAccess::developer), std::vector<std::string>{});
 }
 
-TEST(EngineEnvironment, TheShellSetsItsOwnCompilationAndPaintsOnTheCpuWithoutAGpu) {
+TEST(EngineEnvironment, TheShellSetsItsOwnCompilationAndAllocationAndPaintsOnTheCpuWithoutAGpu) {
     const auto names = [](const std::vector<EngineVariable>& variables) {
         std::vector<std::string> listed;
         for (const EngineVariable& variable : variables) {
@@ -63,13 +63,14 @@ TEST(EngineEnvironment, TheShellSetsItsOwnCompilationAndPaintsOnTheCpuWithoutAGp
         }
         return listed;
     };
+    const std::string tunables = "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=1048576";
     EXPECT_EQ(names(engineVariablesToSet(EngineAccess::closed, true)),
-              (std::vector<std::string>{"JSC_useConcurrentJIT=false (replaced)"}));
-    EXPECT_EQ(
-        names(engineVariablesToSet(EngineAccess::automation, false)),
-        (std::vector<std::string>{"JSC_useConcurrentJIT=false (replaced)", "WEBKIT_SKIA_ENABLE_CPU_RENDERING=1"}));
+              (std::vector<std::string>{"JSC_useConcurrentJIT=false (replaced)", tunables}));
+    EXPECT_EQ(names(engineVariablesToSet(EngineAccess::automation, false)),
+              (std::vector<std::string>{"JSC_useConcurrentJIT=false (replaced)", tunables,
+                                        "WEBKIT_SKIA_ENABLE_CPU_RENDERING=1"}));
     EXPECT_EQ(names(engineVariablesToSet(EngineAccess::developer, true)),
-              (std::vector<std::string>{"JSC_useConcurrentJIT=false"}));
+              (std::vector<std::string>{"JSC_useConcurrentJIT=false", tunables}));
 }
 
 }  // namespace

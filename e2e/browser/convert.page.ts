@@ -24,6 +24,8 @@ export interface Observed {
   decodedImageReleased: boolean;
   imageSourcesRemoved: boolean;
   canvasesShrunk: boolean;
+  // The file's bytes were read and released again before the decoder was asked for the image.
+  fileBytesReleased: boolean;
   // In order: when the canvas and the worker were asked, and when each answered.
   events: ('canvas asked' | 'canvas answered' | 'worker asked' | 'worker answered')[];
 }
@@ -122,6 +124,8 @@ function observe(canvas: CanvasEncoder, answers: CanvasAnswer[] = []): { finish(
   let workersTerminated = 0;
   const heldAtReply: Observed['heldAtReply'] = [];
   const events: Observed['events'] = [];
+  const fileBuffers: ArrayBuffer[] = [];
+  let bytesHeldAtDecode = false;
 
   const originals = {
     createObjectURL: URL.createObjectURL,
@@ -130,6 +134,19 @@ function observe(canvas: CanvasEncoder, answers: CanvasAnswer[] = []): { finish(
     createImageBitmap: window.createImageBitmap,
     toBlob: HTMLCanvasElement.prototype.toBlob,
     Worker: window.Worker,
+    arrayBuffer: Blob.prototype.arrayBuffer,
+    decode: HTMLImageElement.prototype.decode,
+  };
+  const noteDecode = () => (bytesHeldAtDecode ||= fileBuffers.some((buffer) => !buffer.detached));
+  // Files only: a run's test reads each result blob while the run goes on.
+  Blob.prototype.arrayBuffer = async function (this: Blob) {
+    const buffer = await originals.arrayBuffer.call(this);
+    if (this instanceof File) fileBuffers.push(buffer);
+    return buffer;
+  };
+  HTMLImageElement.prototype.decode = function (this: HTMLImageElement) {
+    noteDecode();
+    return originals.decode.call(this);
   };
   URL.createObjectURL = (object: Blob | MediaSource) => {
     const url = originals.createObjectURL.call(URL, object);
@@ -141,6 +158,7 @@ function observe(canvas: CanvasEncoder, answers: CanvasAnswer[] = []): { finish(
     originals.revokeObjectURL.call(URL, url);
   };
   window.createImageBitmap = (async (...args: Parameters<typeof createImageBitmap>) => {
+    noteDecode();
     const bitmap = await originals.createImageBitmap.apply(window, args);
     bitmaps.push(bitmap);
     return bitmap;
@@ -196,6 +214,8 @@ function observe(canvas: CanvasEncoder, answers: CanvasAnswer[] = []): { finish(
       window.createImageBitmap = originals.createImageBitmap;
       HTMLCanvasElement.prototype.toBlob = originals.toBlob;
       window.Worker = originals.Worker;
+      Blob.prototype.arrayBuffer = originals.arrayBuffer;
+      HTMLImageElement.prototype.decode = originals.decode;
       return {
         canvasRequests,
         workerQualities,
@@ -209,6 +229,7 @@ function observe(canvas: CanvasEncoder, answers: CanvasAnswer[] = []): { finish(
           bitmaps.every((bitmap) => bitmap.width === 0),
         imageSourcesRemoved: images.every((image) => !image.hasAttribute('src')),
         canvasesShrunk: canvases.every((element) => element.width === 0 && element.height === 0),
+        fileBytesReleased: fileBuffers.length > 0 && fileBuffers.every((buffer) => buffer.detached) && !bytesHeldAtDecode,
       };
     },
   };

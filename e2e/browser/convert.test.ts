@@ -18,7 +18,7 @@ const HALF_TRANSPARENT = () =>
 const TRANSPARENT_POINT: [number, number] = [40, 50];
 const RED_POINT: [number, number] = [160, 50];
 
-const released = { decodedImageReleased: true, imageSourcesRemoved: true, canvasesShrunk: true };
+const released = { decodedImageReleased: true, imageSourcesRemoved: true, canvasesShrunk: true, fileBytesReleased: true };
 
 beforeAll(async () => {
   session = await openHarness();

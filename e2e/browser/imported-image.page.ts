@@ -12,6 +12,8 @@ interface Tracking {
   canvases: HTMLCanvasElement[];
   decodeCalls: number;
   byteReads: number;
+  buffers: ArrayBuffer[];
+  bytesHeldAtDecode: boolean;
 }
 
 export type InspectOutcome =
@@ -40,6 +42,8 @@ export interface Released {
   canvasesShrunk: boolean;
   decodeCalls: number;
   byteReads: number;
+  // Every buffer of the file's bytes that was read was released again before the decoder was asked for the image.
+  bytesReleased: boolean;
 }
 
 let tracking: Tracking | undefined;
@@ -47,7 +51,21 @@ let tracking: Tracking | undefined;
 // Wraps the platform facilities that the pipeline uses, so the test sees each resource it makes.
 function track(): Tracking {
   if (tracking) return tracking;
-  const state: Tracking = { objectUrls: [], revoked: new Set(), bitmaps: [], images: [], canvases: [], decodeCalls: 0, byteReads: 0 };
+  const state: Tracking = {
+    objectUrls: [],
+    revoked: new Set(),
+    bitmaps: [],
+    images: [],
+    canvases: [],
+    decodeCalls: 0,
+    byteReads: 0,
+    buffers: [],
+    bytesHeldAtDecode: false,
+  };
+  const noteDecode = () => {
+    state.decodeCalls += 1;
+    state.bytesHeldAtDecode ||= state.buffers.some((buffer) => !buffer.detached);
+  };
   const createObjectURL = URL.createObjectURL.bind(URL);
   const revokeObjectURL = URL.revokeObjectURL.bind(URL);
   URL.createObjectURL = (object: Blob | MediaSource) => {
@@ -68,14 +86,14 @@ function track(): Tracking {
   }) as typeof document.createElement;
   const createBitmap = window.createImageBitmap.bind(window);
   window.createImageBitmap = (async (...args: Parameters<typeof createImageBitmap>) => {
-    state.decodeCalls += 1;
+    noteDecode();
     const bitmap = await createBitmap(...args);
     state.bitmaps.push(bitmap);
     return bitmap;
   }) as typeof createImageBitmap;
   const decode = HTMLImageElement.prototype.decode;
   HTMLImageElement.prototype.decode = function (this: HTMLImageElement) {
-    state.decodeCalls += 1;
+    noteDecode();
     return decode.call(this);
   };
   for (const method of ['arrayBuffer', 'bytes', 'text', 'stream', 'slice'] as const) {
@@ -85,7 +103,9 @@ function track(): Tracking {
       writable: true,
       value(this: Blob, ...args: unknown[]) {
         state.byteReads += 1;
-        return original.apply(this, args);
+        const result = original.apply(this, args);
+        if (method === 'arrayBuffer') void (result as Promise<ArrayBuffer>).then((buffer) => state.buffers.push(buffer), () => {});
+        return result;
       },
     });
   }
@@ -101,6 +121,8 @@ function resetTracking(state: Tracking): void {
   state.canvases.length = 0;
   state.decodeCalls = 0;
   state.byteReads = 0;
+  state.buffers.length = 0;
+  state.bytesHeldAtDecode = false;
 }
 
 function released(state: Tracking): Released {
@@ -112,6 +134,7 @@ function released(state: Tracking): Released {
     canvasesShrunk: state.canvases.every((canvas) => canvas.width === 0 && canvas.height === 0),
     decodeCalls: state.decodeCalls,
     byteReads: state.byteReads,
+    bytesReleased: state.buffers.every((buffer) => buffer.detached) && !state.bytesHeldAtDecode,
   };
 }
 

@@ -32,6 +32,7 @@ const everythingReleased = {
   allDecodersReleased: true,
   imageSourcesRemoved: true,
   canvasesShrunk: true,
+  bytesReleased: true,
 };
 
 beforeAll(async () => {
@@ -116,19 +117,19 @@ describe('inspectImageFile in Chromium', () => {
       'a file of exactly 33,554,432 bytes as unsupported, after reading it',
       () => ({ zeroBytes: 33_554_432, name: 'limit.png', type: 'image/png' }),
       'ImageError:unsupported',
-      { byteReads: 1, decodersMade: 0 },
+      { byteReads: 1, decodersMade: 0, bytesReleased: true },
     ],
     [
       'a text file named notes.png',
       async () => ({ url: await fixture('notes.png', new TextEncoder().encode('these are notes')), name: 'notes.png', type: 'image/png' }),
       'ImageError:unsupported',
-      { decodersMade: 0 },
+      { decodersMade: 0, bytesReleased: true },
     ],
     [
       'a 9000 × 100 image before any decode',
       async () => ({ url: await fixture('wide.png', imagemagick(['-size', '9000x100', 'xc:white'], 'PNG24:w.png')), name: 'wide.png', type: 'image/png' }),
       'ImageError:dimensions',
-      { decodersMade: 0, decodeCalls: 0 },
+      { decodersMade: 0, decodeCalls: 0, bytesReleased: true },
     ],
     [
       'a sound header with corrupt image data',
@@ -146,7 +147,7 @@ describe('inspectImageFile in Chromium', () => {
     'refuses %s, cut off in its image data, as damaged before any decode',
     async (name, image) => {
       const outcome = await inspect({ url: await fixture(name, image.bytes), name, type: image.type });
-      expect(outcome).toMatchObject({ ok: false, error: 'ImageError:damaged', released: { byteReads: 1, decodersMade: 0 } });
+      expect(outcome).toMatchObject({ ok: false, error: 'ImageError:damaged', released: { byteReads: 1, decodersMade: 0, bytesReleased: true } });
     },
   );
 

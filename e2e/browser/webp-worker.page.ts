@@ -6,8 +6,9 @@ import { toBase64 } from '../../testkit/in-page/base64';
 
 export type WorkerKind = 'real' | 'missingScript' | 'answersNull' | 'messageError' | 'refusedByPlatform';
 
+// `replyReleased`: the buffer of the worker's reply was released once its bytes were in the result.
 export type WorkerOutcome =
-  | { ok: true; type: string; bytes: string; pixelBufferTransferred: boolean; terminated: number }
+  | { ok: true; type: string; bytes: string; pixelBufferTransferred: boolean; terminated: number; replyReleased: boolean }
   | { ok: false; error: string; pixelBufferTransferred: boolean; terminated: number };
 
 const WORKERS: Record<WorkerKind, () => Worker> = {
@@ -35,8 +36,11 @@ const WORKERS: Record<WorkerKind, () => Worker> = {
 export async function encodeInWorker(url: string, width: number, height: number, quality: number, kind: WorkerKind): Promise<WorkerOutcome> {
   const data = new Uint8ClampedArray(await (await fetch(url)).arrayBuffer());
   let terminated = 0;
+  const replies: unknown[] = [];
   const startWorker = () => {
     const worker = WORKERS[kind]();
+    // Added before the pipeline's own listener.
+    worker.addEventListener('message', (event: MessageEvent<unknown>) => replies.push(event.data));
     const terminate = worker.terminate.bind(worker);
     worker.terminate = () => {
       terminated += 1;
@@ -47,7 +51,8 @@ export async function encodeInWorker(url: string, width: number, height: number,
   try {
     const blob = await encodeWebpInWorker({ width, height, data }, quality, startWorker);
     const bytes = toBase64(new Uint8Array(await blob.arrayBuffer()));
-    return { ok: true, type: blob.type, bytes, pixelBufferTransferred: data.byteLength === 0, terminated };
+    const replyReleased = replies.every((reply) => reply instanceof Uint8Array && reply.buffer.byteLength === 0);
+    return { ok: true, type: blob.type, bytes, pixelBufferTransferred: data.byteLength === 0, terminated, replyReleased };
   } catch (error) {
     const code = error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`;
     return { ok: false, error: code, pixelBufferTransferred: data.byteLength === 0, terminated };
@@ -59,8 +64,13 @@ export function chosenBuild(): string {
 }
 
 // Sends one request to the real worker wrapped in a probe (reply-probe.worker.ts) and reports whether the reply
-// was bytes and whether its buffer was detached in the worker, that is transferred rather than copied.
-export async function replyTransfer(url: string, width: number, height: number): Promise<{ replyIsBytes: boolean; replyDetached: unknown }> {
+// was bytes, whether its buffer was detached in the worker, that is transferred rather than copied, and whether the
+// worker had released the request's pixels by then.
+export async function replyTransfer(
+  url: string,
+  width: number,
+  height: number,
+): Promise<{ replyIsBytes: boolean; replyDetached: unknown; pixelsReleased: unknown }> {
   const data = new Uint8ClampedArray(await (await fetch(url)).arrayBuffer());
   const worker = new Worker(new URL('./reply-probe.worker.ts', import.meta.url), { type: 'module' });
   try {
@@ -72,7 +82,8 @@ export async function replyTransfer(url: string, width: number, height: number):
       });
       worker.postMessage({ pixels: { width, height, data }, quality: 82 }, [data.buffer]);
     });
-    return { replyIsBytes: reply instanceof Uint8Array && reply.byteLength > 0, replyDetached: (probe as { replyDetached: unknown }).replyDetached };
+    const { replyDetached, pixelsReleased } = probe as { replyDetached: unknown; pixelsReleased: unknown };
+    return { replyIsBytes: reply instanceof Uint8Array && reply.byteLength > 0, replyDetached, pixelsReleased };
   } finally {
     worker.terminate();
   }

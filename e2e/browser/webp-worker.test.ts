@@ -33,7 +33,7 @@ describe('encodeWebpInWorker in Chromium', () => {
 
   it.each([1, 82, 100])('encodes real pixels with alpha at quality %i as native cwebp does', async (quality) => {
     const outcome = await encode(quality, 'real');
-    expect(outcome).toMatchObject({ ok: true, type: 'image/webp', pixelBufferTransferred: true, terminated: 1 });
+    expect(outcome).toMatchObject({ ok: true, type: 'image/webp', pixelBufferTransferred: true, terminated: 1, replyReleased: true });
     if (!outcome.ok) return;
     const bytes = new Uint8Array(Buffer.from(outcome.bytes, 'base64'));
     expect(Buffer.compare(bytes, cwebp(photo.pam, ['-q', String(quality), '-m', '4']))).toBe(0);
@@ -61,8 +61,12 @@ describe('encodeWebpInWorker in Chromium', () => {
     expect(await encode(82, kind)).toEqual({ ok: false, error, pixelBufferTransferred: true, terminated: 1 });
   });
 
-  it('transfers its reply to the page rather than copying it', async () => {
-    expect(await callPage(session.page, PAGE, 'replyTransfer', pixelsUrl, photo.width, photo.height)).toEqual({ replyIsBytes: true, replyDetached: true });
+  it('transfers its reply to the page rather than copying it, and releases the pixels before it replies', async () => {
+    expect(await callPage(session.page, PAGE, 'replyTransfer', pixelsUrl, photo.width, photo.height)).toEqual({
+      replyIsBytes: true,
+      replyDetached: true,
+      pixelsReleased: true,
+    });
   });
 
   it('fails with webpStart when the platform refuses to construct the worker', async () => {

@@ -50,6 +50,8 @@ class EngineVariables(unittest.TestCase):
         for name, port in ports.items():
             self.assertTrue(refuses_connections(port), f'{name} opened port {port}')
         self.assertEqual(environ.get('JSC_useConcurrentJIT'), 'false')
+        # Large buffers are unmapped when freed rather than kept in glibc's main heap.
+        self.assertEqual(environ.get('GLIBC_TUNABLES'), 'glibc.malloc.mmap_threshold=1048576')
         self.assertEqual([name for name in HOSTILE_ENGINE_VARIABLES if name in environ and name != 'JSC_useConcurrentJIT'],
                          [])
 

@@ -1,3 +1,4 @@
+import { releaseBuffer } from '../buffer-release';
 import { ImageError } from '../image-error';
 import { MEDIA_TYPES } from '../formats';
 import type { PixelRecord, WebpRequest } from './webp-messages';
@@ -31,7 +32,7 @@ function requestEncode(worker: Worker, pixels: PixelRecord, quality: number): Pr
       settle(() => {
         const reply = event.data;
         if (reply === null) reject(new ImageError('webpEncode'));
-        else if (reply instanceof ArrayBuffer || ArrayBuffer.isView(reply)) resolve(new Blob([reply as BlobPart], { type: MEDIA_TYPES.webp }));
+        else if (reply instanceof ArrayBuffer || ArrayBuffer.isView(reply)) resolve(copyIntoBlob(reply));
         else reject(new ImageError('webpResponse'));
       });
     const onError = () => settle(() => reject(new ImageError('webpStart')));
@@ -42,6 +43,13 @@ function requestEncode(worker: Worker, pixels: PixelRecord, quality: number): Pr
     const request: WebpRequest = { pixels, quality };
     worker.postMessage(request, [pixels.data.buffer]);
   });
+}
+
+// The blob keeps a copy of the reply's bytes, so the transferred buffer is released at once.
+function copyIntoBlob(reply: ArrayBuffer | ArrayBufferView): Blob {
+  const blob = new Blob([reply as BlobPart], { type: MEDIA_TYPES.webp });
+  releaseBuffer(reply instanceof ArrayBuffer ? reply : reply.buffer);
+  return blob;
 }
 
 // Encodes for a series of conversions in one worker. In WebKitGTK a freshly instantiated encoder module now and

@@ -1,5 +1,6 @@
 // The WebP encoder worker: one reply for each request, in order. It loads the module on the first request and
 // keeps it for the next ones; the page terminates the worker when its series of encodes is over.
+import { releaseBuffer } from '../buffer-release';
 import { preferredWebpBuild, type WebpEncoderModule } from './encoder-module';
 import { webpOptions } from './encoder-options';
 import { loadWebpEncoder } from './load-encoder';
@@ -7,12 +8,18 @@ import type { WebpReply, WebpRequest } from './webp-messages';
 
 let encoder: Promise<WebpEncoderModule> | undefined;
 
+// The encoder copies the pixels into its own memory, so the transferred buffer is released once it has encoded, or
+// failed: the worker lives for a whole run, and each buffer holds one rendered canvas.
 async function encodeRequest({ pixels, quality }: WebpRequest): Promise<Uint8Array> {
-  encoder ??= loadWebpEncoder(preferredWebpBuild());
-  const rgba = new Uint8Array(pixels.data.buffer, pixels.data.byteOffset, pixels.data.byteLength);
-  const encoded = (await encoder).encode(rgba, pixels.width, pixels.height, webpOptions(quality));
-  if (!encoded) throw new Error('Encoding error.');
-  return encoded;
+  try {
+    encoder ??= loadWebpEncoder(preferredWebpBuild());
+    const rgba = new Uint8Array(pixels.data.buffer, pixels.data.byteOffset, pixels.data.byteLength);
+    const encoded = (await encoder).encode(rgba, pixels.width, pixels.height, webpOptions(quality));
+    if (!encoded) throw new Error('Encoding error.');
+    return encoded;
+  } finally {
+    releaseBuffer(pixels.data.buffer);
+  }
 }
 
 self.addEventListener('message', (event: MessageEvent<WebpRequest>) => {

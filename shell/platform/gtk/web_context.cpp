@@ -77,6 +77,9 @@ GObjectPtr<WebKitWebContext> createWebContext(const ShellConfig& config, std::sp
     // Before any web content process starts. A crafted image that exploits a decoder then finds itself without
     // the user's files; the sandbox has no extra paths.
     webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+    // The program shows one document of its own, a document viewer to the engine. A browser's cache model keeps
+    // images that no element shows any more, a photo decoded for its conversion among them, for pages to come.
+    webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     std::vector<const gchar*> list;
     for (const std::string& tag : languages) list.push_back(tag.c_str());
     list.push_back(nullptr);
