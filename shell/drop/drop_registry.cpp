@@ -57,9 +57,7 @@ std::optional<std::vector<DroppedFileRecord>> DropRegistry::open(std::vector<Ope
     // As unguessable as the launch key, and made the same way.
     const std::expected<std::string, std::string> token = services::makeLaunchKey();
     const std::lock_guard guard(lock_);
-    unread_.clear();
-    unreadCount_ = 0;
-    token_.clear();
+    endLocked();
     if (!token) return std::nullopt;
     token_ = *token;
     lastUse_ = now_();
@@ -80,19 +78,19 @@ std::optional<std::vector<DroppedFileRecord>> DropRegistry::open(std::vector<Ope
 
 void DropRegistry::close() {
     const std::lock_guard guard(lock_);
-    token_.clear();
-    unread_.clear();
-    unreadCount_ = 0;
+    endLocked();
 }
 
 bool DropRegistry::closeIfIdle() {
     const std::lock_guard guard(lock_);
-    if (!token_.empty() && now_() - lastUse_ >= idleLimit) {
-        token_.clear();
-        unread_.clear();
-        unreadCount_ = 0;
-    }
+    if (!token_.empty() && now_() - lastUse_ >= idleLimit) endLocked();
     return !token_.empty();
+}
+
+void DropRegistry::endLocked() {
+    token_.clear();
+    unread_.clear();
+    unreadCount_ = 0;
 }
 
 std::optional<services::UniqueFd> DropRegistry::take(std::string_view token, std::string_view index) {
@@ -105,10 +103,7 @@ std::optional<services::UniqueFd> DropRegistry::take(std::string_view token, std
     if (token_.empty() || token != token_ || position >= unread_.size() || !unread_[position]) return std::nullopt;
     std::optional<services::UniqueFd> file = std::exchange(unread_[position], std::nullopt);
     lastUse_ = now_();
-    if (--unreadCount_ == 0) {  // every file of the drop has been read: it ends here
-        token_.clear();
-        unread_.clear();
-    }
+    if (--unreadCount_ == 0) endLocked();  // every file of the drop has been read: it ends here
     return file;
 }
 

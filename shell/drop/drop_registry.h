@@ -56,6 +56,8 @@ class DropRegistry {
 
   private:
     std::optional<services::UniqueFd> take(std::string_view token, std::string_view index);
+    // Forgets the drop's token and closes its files; the lock is held.
+    void endLocked();
 
     const std::string origin_;
     const std::function<Clock::time_point()> now_;
