@@ -92,14 +92,16 @@ describe('the IPC bridge', () => {
   });
 
   // Page scripts share the bridge's world: what they replace after the start must not change what it sends.
-  it('keeps using what it took at the start when the page replaces fetch and JSON afterwards', async () => {
+  it('keeps using what it took at the start when the page replaces fetch, JSON and TextEncoder afterwards', async () => {
     const { page, sent } = pageWith(noContent);
     const replaced = vi.fn();
     page.fetch = replaced;
     const stringify = vi.spyOn(JSON, 'stringify');
+    const encode = vi.spyOn(TextEncoder.prototype, 'encode');
     await bridgeOf(page).invoke('dialog/save', { options: {} });
     expect(replaced).not.toHaveBeenCalled();
     expect(stringify).not.toHaveBeenCalled();
+    expect(encode).not.toHaveBeenCalled();
     expect(sent).toHaveLength(1);
   });
 });

@@ -1,7 +1,4 @@
-import { headerNames, ipcEndpoint, shellGlobals } from './contract';
-
-// Why the shell loaded the studio again: its web content process had crashed, or had run out of memory.
-export type RestartReason = 'crashed' | 'memory';
+import { headerNames, ipcEndpoint, shellGlobals, type RestartReason } from './contract';
 
 // What the shell hands the start script each time it loads the studio.
 export interface LaunchValues {
@@ -28,7 +25,8 @@ export function installIpcBridge(scope: typeof globalThis, launch: LaunchValues)
   const { parse, stringify } = scope.JSON;
   const toText = scope.String;
   const encoder = new scope.TextEncoder();
-  const encode = (text: string): Uint8Array => apply(scope.TextEncoder.prototype.encode, encoder, [text]);
+  const encodeText = scope.TextEncoder.prototype.encode;
+  const encode = (text: string): Uint8Array => apply(encodeText, encoder, [text]);
   const typedArrayPrototype = getPrototypeOf(scope.Uint8Array.prototype) as object;
   // Brand checks that no page script can fool: the intrinsic getters throw or answer undefined for anything else.
   const typedArrayTag = getOwnPropertyDescriptor(typedArrayPrototype, Symbol.toStringTag)?.get;
