@@ -1,4 +1,4 @@
-import { commands, globals, headers, ipc } from './contract.json';
+import { commands, globals, headers, ipc, restartReasons } from './contract.json';
 
 // The boundary between the page and the desktop shell, named once: the shell's build reads the same file
 // (shell/CMakeLists.txt makes a C++ header of it), so neither side can drift from the other. The file also holds
@@ -19,3 +19,7 @@ export type ShellCommand = (typeof shellCommands)[keyof typeof shellCommands];
 // Header names as the shell reads them (in lower case). `bodyLength` carries the body's length in decimal digits:
 // the shell reads no body whose length it does not know beforehand.
 export const headerNames = headers;
+
+// Why the shell loaded the studio again: its web content process had crashed, or had run out of memory. Each
+// reason's value is its name.
+export type RestartReason = keyof typeof restartReasons;

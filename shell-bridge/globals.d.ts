@@ -6,7 +6,7 @@ interface TessmoraIpcBridge {
   readonly windowLabel: string;
   readonly webviewLabel: string;
   // Why the shell loaded the studio again, or null: its web content process had crashed or run out of memory.
-  readonly restartReason: 'crashed' | 'memory' | null;
+  readonly restartReason: import('./contract').RestartReason | null;
   // Sends one command to the shell. Raw bytes travel unchanged as the body; any other payload travels as JSON.
   // Resolves with the reply (parsed JSON, text, or undefined for no value); rejects with the shell's error text.
   invoke(

@@ -1,3 +1,4 @@
+import type { RestartReason } from '../../shell-bridge/contract';
 import { isDesktopShell, restartReason } from '../../shell-bridge/page-bridge';
 import { saveFile } from '../../export/save-file';
 import { buildZipArchive } from '../../export/zip-builder';
@@ -16,7 +17,7 @@ export interface StudioDependencies {
   saveFile(bytes: Blob, name: string): Promise<boolean>;
   isDesktopShell(): boolean;
   // Why the desktop shell loaded the studio again, or null.
-  restartReason(): 'crashed' | 'memory' | null;
+  restartReason(): RestartReason | null;
   rememberLanguage(language: Language): void;
   applyLanguageToDocument(language: Language): void;
   // Where the window-wide guard against stray file drops goes.

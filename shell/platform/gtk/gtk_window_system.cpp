@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge_contract.h"
 #include "network/closed_loopback_port.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/file_drop.h"
@@ -106,7 +107,7 @@ class GtkWindowSystem final : public WindowSystem {
                               : "the web content stopped three times within a minute");
             return;
         }
-        self->loadTheStudioAgain(memory ? "memory" : "crashed");
+        self->loadTheStudioAgain(memory ? contract::restartAfterMemory : contract::restartAfterCrash);
     }
 
     // Whatever the page that ended had under way is refused: its dialog closes as cancelled, its dropped files

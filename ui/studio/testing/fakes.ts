@@ -1,5 +1,6 @@
 // Small stand-ins for what the studio's workflows call, for testing the workflow rules in Node: each records its
 // calls and answers as the test says.
+import type { RestartReason } from '../../../shell-bridge/contract';
 import type { ConversionResult, ConversionSource, OutputSettings } from '../../../pipeline/convert';
 import { ImageError, type ImageErrorCode } from '../../../pipeline/image-error';
 import type { ImportedImage } from '../../../pipeline/imported-image';
@@ -57,7 +58,7 @@ export interface FakeWorld {
   archiveFails: boolean;
   desktop: boolean;
   // Why the shell loaded the studio again, if it did.
-  restart: 'crashed' | 'memory' | null;
+  restart: RestartReason | null;
   // When set, each conversion waits for the test to settle it.
   conversionGate: (() => Promise<void>) | undefined;
   window: EventTarget;
