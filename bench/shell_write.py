@@ -13,7 +13,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from testkit.desktop.harness import AppEnvironment, VirtualDisplay, WebDriverService
+from testkit.desktop.harness import IN_MEMORY_SETTINGS, AppEnvironment, VirtualDisplay, WebDriverService
 from testkit.desktop.services_page import PATTERN_JS, ShellPage, pattern_bytes
 
 RUNS = 7
@@ -101,7 +101,7 @@ def main():
     folder = Path(tempfile.mkdtemp(prefix='tessmora-bench-'))
     try:
         with VirtualDisplay() as display:
-            environment = AppEnvironment(display, GSETTINGS_BACKEND='memory')
+            environment = AppEnvironment(display, **IN_MEMORY_SETTINGS)
             try:
                 with WebDriverService(environment) as service:
                     shell = ShellPage(service, environment)

@@ -6,7 +6,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from testkit.desktop.harness import AppEnvironment, VirtualDisplay, WebDriverService
+from testkit.desktop.harness import IN_MEMORY_SETTINGS, AppEnvironment, VirtualDisplay, WebDriverService
 from testkit.desktop.services_page import ShellPage, pattern_bytes
 from testkit.desktop.webdriver import Session
 
@@ -39,8 +39,7 @@ class DesktopTestCase(unittest.TestCase):
 class SavingTestCase(DesktopTestCase):
     """Drives the studio's page in the shell through `cls.shell`, and gives each test an empty folder to save into."""
 
-    # GTK's file chooser keeps its settings in memory here instead of asking for a session bus.
-    environment_variables = {'GSETTINGS_BACKEND': 'memory'}
+    environment_variables = IN_MEMORY_SETTINGS
 
     @classmethod
     def launch(cls):

@@ -7,14 +7,11 @@ import subprocess
 import unittest
 
 from shell_test_cases import DesktopTestCase
-from testkit.desktop.harness import APP_ORIGIN, ROOT, wait_until
+from studio_page import FLOWER, FLOWER_SIZE, NOTICE, open_studio, press
+from testkit.desktop.harness import wait_until
 
-FLOWER = (ROOT / 'build' / 'test-photos' / 'root' / 'usr' / 'share' / 'backgrounds' / 'mate' / 'nature' /
-          'FreshFlower.jpg')  # 1600 × 1203, fetched by `make test-desktop`
-FLOWER_SIZE = (1600, 1203)
 IMAGEMAGICK = '/usr/bin/convert'
 
-NOTICE = "return document.querySelector('[aria-live=polite]').innerText.trim();"
 LEVEL = "return document.querySelector('.zoom-level')?.textContent ?? null;"
 ANNOUNCED = "return document.querySelector('dialog [aria-live=polite]')?.textContent ?? null;"
 
@@ -55,10 +52,7 @@ class PreviewZoomCase(DesktopTestCase):
         cls.window = cls.environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')[0]
 
     def open_studio(self, language: str):
-        self.session.execute('localStorage.setItem("tessmora:language", arguments[0])', language)
-        self.session.call('POST', '/url', {'url': APP_ORIGIN + '/index.html'})
-        wait_until(lambda: self.session.execute("return document.querySelector('.drop-button') !== null"),
-                   'the studio to render')
+        open_studio(self.session, language)
         # Keys go to the window with the input focus; no window manager gives it.
         self.environment.xdotool('windowfocus', '--sync', self.window)
 
@@ -66,10 +60,7 @@ class PreviewZoomCase(DesktopTestCase):
         wait_until(lambda: self.session.execute(script) == expected, f'{what} to be {expected!r}', timeout=120)
 
     def press(self, selector: str, text: str = ''):
-        self.session.execute("""
-            const [selector, text] = arguments;
-            Array.from(document.querySelectorAll(selector)).find((element) => element.textContent.includes(text)).click();
-        """, selector, text)
+        press(self.session, selector, text)
 
     def open_dialog_on_png_result(self, added: str, converted: str, expand: str):
         self.session.send_keys(self.session.find('.drop-zone input[type=file]'), str(FLOWER))

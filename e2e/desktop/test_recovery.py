@@ -11,19 +11,16 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from testkit.desktop.harness import (APP, BINARIES, ROOT, WEBDRIVER_APP, AppEnvironment, VirtualDisplay,
-                                     WebDriverService, free_port, running_app, visible_windows, wait_for_paint,
-                                     wait_until)
-from testkit.desktop.processes import web_processes
-from testkit.desktop.services_page import LOAD_SERVICES, SAVE_OPTIONS, ShellPage, service_modules
+from studio_page import AQUA, FLOWER, NOTICE, PRESS_AND_AWAIT_SAVE, press, wait_for_notice, wait_for_studio
+from testkit.desktop.harness import (APP, BINARIES, IN_MEMORY_SETTINGS, ROOT, WEBDRIVER_APP, AppEnvironment,
+                                     VirtualDisplay, WebDriverService, free_port, running_app, visible_windows,
+                                     wait_for_paint, wait_until)
+from testkit.desktop.processes import parent_of, web_processes
+from testkit.desktop.services_page import SAVE_OPTIONS, ShellPage
 from testkit.desktop.webdriver import Session, WebDriverError
 
-PHOTOS = ROOT / 'build' / 'test-photos' / 'root' / 'usr' / 'share' / 'backgrounds' / 'mate' / 'nature'
-FLOWER = PHOTOS / 'FreshFlower.jpg'
-AQUA = PHOTOS / 'Aqua.jpg'
 WITHOUT_NAMESPACES = BINARIES / 'tessmora-without-namespaces'
 
-NOTICE = "return document.querySelector('[aria-live=polite]')?.textContent.trim() ?? ''"
 STOP_TITLE = '^Tessmora had to stop$'
 RESTARTED = {
     'en': 'Tessmora stopped unexpectedly and was restarted. The image queue was emptied.',
@@ -33,7 +30,8 @@ RESTARTED = {
 
 class AttachedShell:
     """build/tessmora-webdriver started with its automation channel on a free port; `session` is a WebDriver
-    session attached to it, made anew after each end of the web content process."""
+    session attached to it, made anew after each end of the web content process, and `page` its studio page's
+    native services."""
 
     def __init__(self, environment: AppEnvironment, service: WebDriverService):
         self.environment = environment
@@ -44,6 +42,7 @@ class AttachedShell:
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.window = environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')[0]
         self.session = None
+        self.page = None
         self.attach()
 
     def attach(self) -> Session:
@@ -54,9 +53,8 @@ class AttachedShell:
                 pass  # deleted already, with the page that ended
         self.session = wait_until(self.try_to_attach, 'a session with the shell')
         self.session.call('POST', '/timeouts', {'script': 300_000})
-        wait_until(lambda: self.session.execute("return document.querySelector('.drop-button') !== null"),
-                   'the studio to render')
-        self.session.execute(LOAD_SERVICES, *service_modules(ROOT / 'dist'))
+        wait_for_studio(self.session)
+        self.page = ShellPage(self.service, self.environment, self.session)
         return self.session
 
     def try_to_attach(self) -> Session | None:
@@ -89,8 +87,7 @@ class Recovery(unittest.TestCase):
     def setUp(self):
         self.display = VirtualDisplay().__enter__()
         self.addCleanup(self.display.__exit__, None, None, None)
-        # GTK's file chooser keeps its settings in memory here.
-        self.environment = AppEnvironment(self.display, GSETTINGS_BACKEND='memory')
+        self.environment = AppEnvironment(self.display, **IN_MEMORY_SETTINGS)
         self.addCleanup(self.environment.remove)
         self.service = WebDriverService(self.environment).__enter__()
         self.addCleanup(self.service.__exit__, None, None, None)
@@ -102,34 +99,14 @@ class Recovery(unittest.TestCase):
     def choose(self, *paths: Path):
         self.shell.session.send_keys(self.shell.session.find('.drop-zone input[type=file]'), '\n'.join(map(str, paths)))
 
-    def press(self, selector: str, text: str = ''):
-        self.shell.session.execute("""
-            const [selector, text] = arguments;
-            Array.from(document.querySelectorAll(selector)).find((element) => element.textContent.includes(text)).click();
-        """, selector, text)
-
-    def wait_for_notice(self, text: str):
-        wait_until(lambda: self.shell.notice() == text, f'the notice "{text}" (it reads "{self.shell.notice()}")',
-                   timeout=120)
-
     def save_result(self, path: Path) -> str:
         """Saves the first result through the real GTK dialog under `path`; returns the notice the save ends with."""
-        page = ShellPage(self.service, self.environment, self.shell.session)
-        return page.answer_save_dialog("""
-            const button = document.querySelector('.file-row .download-button');
-            button.click();
-            window.pendingSave = new Promise((resolve) => {
-              const idle = () => !document.querySelector('.text-button').disabled;
-              const poll = () => (idle() ? resolve(document.querySelector('[aria-live=polite]').textContent.trim())
-                                         : setTimeout(poll, 50));
-              setTimeout(poll, 50);
-            });
-        """, [], str(path))
+        return self.shell.page.answer_save_dialog(PRESS_AND_AWAIT_SAVE, ['.file-row .download-button', ''], str(path))
 
     def import_convert_and_save(self, name: str):
         self.choose(FLOWER)
-        self.wait_for_notice('1 image added.' if self.language() == 'en' else '1 Bild hinzugefügt.')
-        self.press('.primary')
+        wait_for_notice(self.shell.session, '1 image added.' if self.language() == 'en' else '1 Bild hinzugefügt.')
+        press(self.shell.session, '.primary')
         wait_until(lambda: self.shell.session.execute("return document.querySelector('.size-badge') !== null"),
                    'the result')
         target = self.folder / name
@@ -157,8 +134,8 @@ class Recovery(unittest.TestCase):
             copies.append(self.folder / f'photo {index}.jpg')
             shutil.copy(AQUA, copies[-1])
         self.choose(*copies)
-        self.wait_for_notice('6 Bilder hinzugefügt.')
-        self.press('.primary')
+        wait_for_notice(self.shell.session, '6 Bilder hinzugefügt.')
+        press(self.shell.session, '.primary')
         wait_until(lambda: self.shell.notice().startswith('Bild 2 von 6 wird konvertiert'), 'the run under way',
                    timeout=120)
         self.shell.kill_web_process()
@@ -170,7 +147,7 @@ class Recovery(unittest.TestCase):
         self.assertEqual(self.leftovers(), [])
 
     def test_a_save_dialog_of_the_page_that_ended_closes_and_the_next_page_can_save(self):
-        page = ShellPage(self.service, self.environment, self.shell.session)
+        page = self.shell.page
         before = page.visible_windows()
         self.shell.session.execute("window.studioServices().then(({ save }) => save(arguments[0]));", SAVE_OPTIONS)
         dialog = wait_until(lambda: page.new_window(before), 'the save dialog')
@@ -225,7 +202,7 @@ def is_orange(colour: tuple[int, int, int]) -> bool:
 class SandboxedWebContent(unittest.TestCase):
     def test_a_photo_chosen_in_the_gtk_file_chooser_is_imported(self):
         with VirtualDisplay() as display:
-            environment = AppEnvironment(display, GSETTINGS_BACKEND='memory')
+            environment = AppEnvironment(display, **IN_MEMORY_SETTINGS)
             try:
                 # Where the drop button and the preview of an imported photo lie; the layout of the window's size
                 # is the same in every build. WebDriver keeps the chooser from opening, so the program a user runs
@@ -280,8 +257,7 @@ class SandboxedWebContent(unittest.TestCase):
                     seen = {path: (root / path.relative_to('/')).exists()
                             for path in (environment.home / 'letter.txt', host_file, ROOT / 'Makefile',
                                          Path('/root'), Path('/home'))}
-                    parent = Path(f'/proc/{web}/stat').read_text().rsplit(')', 1)[1].split()[1]
-                    runs_under = Path(f'/proc/{parent}/cmdline').read_bytes().split(b'\0')[0]
+                    runs_under = Path(f'/proc/{parent_of(web)}/cmdline').read_bytes().split(b'\0')[0]
             finally:
                 environment.remove()
         self.assertEqual(seen, dict.fromkeys(seen, False))

@@ -11,7 +11,7 @@ import uuid
 from pathlib import Path
 
 from shell_test_cases import SavingTestCase
-from testkit.desktop.harness import DIST, AppEnvironment, VirtualDisplay, WebDriverService
+from testkit.desktop.harness import DIST, IN_MEMORY_SETTINGS, AppEnvironment, VirtualDisplay, WebDriverService
 from testkit.desktop.services_page import SAVE_OPTIONS, ShellPage, pattern_bytes
 
 
@@ -105,7 +105,7 @@ class ScopeAcrossLaunches(unittest.TestCase):
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         target = folder / 'out.zip'
         with VirtualDisplay() as display:
-            environment = AppEnvironment(display, GSETTINGS_BACKEND='memory')
+            environment = AppEnvironment(display, **IN_MEMORY_SETTINGS)
             self.addCleanup(environment.remove)
             with WebDriverService(environment) as service:
                 first = ShellPage(service, environment)

@@ -13,30 +13,10 @@ from pathlib import Path
 from drag_source import DragHand, DragSource
 from file_watch import OpenWatch
 from shell_test_cases import SavingTestCase
-from testkit.desktop.harness import APP_ORIGIN, ROOT, wait_until
+from studio_page import AQUA, ARC, FLOWER, MEADOW, PRESS_AND_AWAIT_SAVE, open_studio, press, wait_for_notice
+from testkit.desktop.harness import wait_until
 
-# Fetched by `make test-desktop` (e2e/desktop/fetch-photos.ts).
-PHOTOS = ROOT / 'build' / 'test-photos' / 'root' / 'usr' / 'share' / 'backgrounds' / 'mate' / 'nature'
-FLOWER = PHOTOS / 'FreshFlower.jpg'  # 1600 × 1203
-MEADOW = PHOTOS / 'GreenMeadow.jpg'  # 1280 × 1024
-AQUA = PHOTOS / 'Aqua.jpg'  # 2560 × 1600
-ARC = PHOTOS.parent / 'abstract' / 'Arc-Colors-Transparent-Wallpaper.png'  # image data in chunks of 8 KiB
 IMAGEMAGICK = '/usr/bin/convert'
-
-NOTICE = "return document.querySelector('[aria-live=polite]').innerText.trim();"
-
-# Presses a button of the studio (the first match of the selector, among those whose text holds the given text)
-# and leaves in window.pendingSave a promise of the notice that the save ends with, once the studio is idle again.
-PRESS_AND_AWAIT_SAVE = """
-const [selector, text] = arguments;
-const button = Array.from(document.querySelectorAll(selector)).find((element) => element.textContent.includes(text));
-button.click();
-window.pendingSave = new Promise((resolve) => {
-  const idle = () => !document.querySelector('.text-button').disabled;
-  const poll = () => (idle() ? resolve(document.querySelector('[aria-live=polite]').innerText.trim()) : setTimeout(poll, 50));
-  setTimeout(poll, 50);
-});
-"""
 
 
 def identify(path: Path) -> str:
@@ -48,26 +28,17 @@ class StudioInTheShell(SavingTestCase):
     def setUp(self):
         super().setUp()
         # A fresh studio in English for every test.
-        self.session.execute("localStorage.setItem('tessmora:language', 'en')")
-        self.session.call('POST', '/url', {'url': APP_ORIGIN + '/index.html'})
-        wait_until(lambda: self.session.execute("return document.querySelector('.drop-button') !== null"),
-                   'the studio to render')
-
-    def notice(self) -> str:
-        return self.session.execute(NOTICE)
+        open_studio(self.session, 'en')
 
     def wait_for_notice(self, text: str):
-        wait_until(lambda: self.notice() == text, f'the notice "{text}" (it reads "{self.notice()}")', timeout=120)
+        wait_for_notice(self.session, text)
 
     def texts(self, selector: str) -> list[str]:
         return self.session.execute('return Array.from(document.querySelectorAll(arguments[0]), (e) => e.innerText)',
                                     selector)
 
     def press(self, selector: str, text: str = ''):
-        self.session.execute("""
-            const [selector, text] = arguments;
-            Array.from(document.querySelectorAll(selector)).find((element) => element.textContent.includes(text)).click();
-        """, selector, text)
+        press(self.session, selector, text)
 
     def save(self, selector: str, text: str = '', dismiss: bool = False, path: str = '') -> str:
         """Presses a save button, answers the GTK save dialog (keeping the suggested name, in this test's folder,

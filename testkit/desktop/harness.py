@@ -24,6 +24,8 @@ TEST_PAGES = ROOT / 'build' / 'desktop-test-pages'
 DIST = ROOT / 'dist'
 APP_ORIGIN = 'tessmora://localhost'
 STARTUP_TIMEOUT = 60.0
+# Variables that keep GTK's settings (the file chooser's among them) in memory, where no desktop session holds them.
+IN_MEMORY_SETTINGS = {'GSETTINGS_BACKEND': 'memory'}
 
 
 def wait_until(condition, what: str, timeout: float = STARTUP_TIMEOUT):

@@ -5,14 +5,19 @@ import os
 from pathlib import Path
 
 
+def parent_of(pid: int) -> int:
+    """The id of the process's parent; OSError once the process has ended."""
+    # The 4th field, after the command name, which may hold spaces in parentheses.
+    return int((Path('/proc') / str(pid) / 'stat').read_text().rsplit(')', 1)[1].split()[1])
+
+
 def children_of() -> dict[int, list[int]]:
     children: dict[int, list[int]] = {}
     for entry in Path('/proc').iterdir():
         if not entry.name.isdigit():
             continue
         try:
-            # The parent id is the 4th field, after the command name, which may hold spaces in parentheses.
-            parent = int((entry / 'stat').read_text().rsplit(')', 1)[1].split()[1])
+            parent = parent_of(int(entry.name))
         except (OSError, IndexError, ValueError):
             continue
         children.setdefault(parent, []).append(int(entry.name))
