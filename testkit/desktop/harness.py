@@ -41,12 +41,14 @@ def wait_until(condition, what: str, timeout: float = STARTUP_TIMEOUT):
 
 
 class VirtualDisplay:
-    """An Xvfb server on a free display number, which it reports through a pipe once it accepts clients."""
+    """An Xvfb server on a free display number, which it reports through a pipe once it accepts clients. It does not
+    reset when its last client leaves: a reset hangs up on whoever connects meanwhile, and a test may end every
+    client of the display before it starts the next."""
 
     def __enter__(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1600x1200x24', '-nolisten', 'tcp', '-noreset'],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
