@@ -167,7 +167,17 @@ test-package: deps package
 build/bench-large-photos/photos.txt: bench/make-large-photos.sh $(STAMPS)/stress-photos
 	bash bench/make-large-photos.sh build/stress-photos build/bench-large-photos
 
-bench: deps desktop-test-shell $(WEBP_MODULE) $(STAMPS)/stress-photos build/bench-large-photos/photos.txt
+# The launch benchmark's two programs: the bare web view it measures against and the watch on the screen.
+build/bench/minimal-webview: bench/minimal-webview.cpp | $(STAMPS)/debian
+	@mkdir -p build/bench
+	g++ -std=c++23 -O2 $< -o $@ $$(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
+
+build/bench/paint-watch: bench/paint-watch.cpp | $(STAMPS)/debian
+	@mkdir -p build/bench
+	g++ -std=c++23 -O2 $< -o $@ $$(pkg-config --cflags --libs x11)
+
+bench: deps desktop-test-shell $(WEBP_MODULE) $(STAMPS)/stress-photos build/bench-large-photos/photos.txt \
+	build/bench/minimal-webview build/bench/paint-watch
 	node scripts/run-ts.mjs bench/header-reader.ts
 	node scripts/run-ts.mjs bench/completeness.ts
 	node scripts/run-ts.mjs bench/zip-writer.ts

@@ -2,7 +2,8 @@
 Xvfb (bench/paint-watch.cpp: the moment the window first shows the pixels of its finished page), with no WebDriver.
 Warm (a home the program has run in before) and first launch (a fresh home each time), each beside the platform's
 floor measured in the same run: a bare WebKitGTK window showing a one-line page from a custom scheme, plain and with
-its web content in WebKit's sandbox as the shell's is. Run by `make bench` after the shell is built."""
+its web content in WebKit's sandbox as the shell's is. Run by `make bench`, which builds the shell and the two programs
+of build/bench first."""
 
 import statistics
 import subprocess
@@ -19,16 +20,6 @@ FLOOR = [str(BENCH / 'minimal-webview')]
 SANDBOXED_FLOOR = [*FLOOR, '--sandbox']
 PAINT_WATCH = BENCH / 'paint-watch'
 TITLE = 'Tessmora'
-
-
-def build(source: str, target: Path, *packages: str):
-    source_path = ROOT / 'bench' / source
-    if target.exists() and target.stat().st_mtime >= source_path.stat().st_mtime:
-        return
-    target.parent.mkdir(parents=True, exist_ok=True)
-    flags = subprocess.run(['pkg-config', '--cflags', '--libs', *packages], capture_output=True, text=True,
-                           check=True).stdout.split()
-    subprocess.run(['g++', '-std=c++23', '-O2', str(source_path), '-o', str(target), *flags], check=True)
 
 
 def finished_page(environment: AppEnvironment, program: list[str], file: Path):
@@ -84,8 +75,6 @@ def report(title: str, times: dict[str, list[float]]):
 
 
 def main():
-    build('minimal-webview.cpp', BENCH / 'minimal-webview', 'gtk+-3.0', 'webkit2gtk-4.1')
-    build('paint-watch.cpp', PAINT_WATCH, 'x11')
     with VirtualDisplay() as display, tempfile.TemporaryDirectory(prefix='tessmora-launch-') as folder:
         programs = {'shell': SHELL, 'floor': FLOOR, 'sandboxed floor': SANDBOXED_FLOOR}
         finished = {}
