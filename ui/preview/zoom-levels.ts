@@ -6,7 +6,7 @@ export const MAX_ZOOM = 8;
 
 // The stops of the zoom buttons and keys: powers of two, so that above 100 % every pixel of the original covers a
 // whole square of screen pixels. "Fit" comes below the first stop that is larger than it.
-export const ZOOM_STOPS: readonly number[] = [0.125, 0.25, 0.5, ACTUAL_PIXELS, 2, 4, MAX_ZOOM];
+const ZOOM_STOPS: readonly number[] = [0.125, 0.25, 0.5, ACTUAL_PIXELS, 2, 4, MAX_ZOOM];
 
 // Levels within this ratio count as equal, so that a level reached by the wheel near a stop steps past it.
 const SAME_LEVEL = 1e-6;

@@ -49,5 +49,7 @@ describe('the zoom of the dialog', () => {
   it('measures against the current scale factor of the window', () => {
     const state = run({ kind: 'measure', figure: 0, layout: ORIGINAL }, { kind: 'pixelRatio', pixelRatio: 2 });
     expect(stageOf(state)?.pixelRatio).toBe(2);
+    // The same ratio again is the same state: the dialog is not drawn again for it.
+    expect(zoomReducer(state, { kind: 'pixelRatio', pixelRatio: 2 })).toBe(state);
   });
 });

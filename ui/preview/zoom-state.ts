@@ -48,7 +48,8 @@ export function zoomReducer(state: ZoomState, action: ZoomAction): ZoomState {
       return { ...state, figures };
     }
     case 'pixelRatio':
-      return { ...state, pixelRatio: action.pixelRatio };
+      // The same state when nothing changed, so that the dialog is not drawn again for it.
+      return action.pixelRatio === state.pixelRatio ? state : { ...state, pixelRatio: action.pixelRatio };
     case 'change': {
       const stage = stageOf(state);
       if (!stage) return state;
