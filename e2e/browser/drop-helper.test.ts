@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { DroppedFileRecord } from '../../shell-bridge/drag-steps';
 import type { ChromiumSession } from '../../testkit/browser/chromium';
 import { callPage } from '../../testkit/browser/page';
+import type { record as recordInPage } from './drop-helper.page';
 import { openHarness } from './harness/page';
 
 const PAGE = '/e2e/browser/drop-helper.page.ts';
@@ -10,7 +11,7 @@ const PAGE = '/e2e/browser/drop-helper.page.ts';
 describe('the drop helper', () => {
   let session: ChromiumSession;
   const call = <T>(name: string, ...args: unknown[]) => callPage<T>(session.page, PAGE, name, ...args);
-  const record = () => call<{ events: { type: string; target: string }[]; fetched: string[]; dropped: unknown[] }>('record');
+  const record = () => call<ReturnType<typeof recordInPage>>('record');
 
   beforeAll(async () => {
     session = await openHarness();
@@ -34,7 +35,7 @@ describe('the drop helper', () => {
       'dragover HTML',
       'dragleave HTML',
     ]);
-    expect(events.every((event) => (event as unknown as { types: string[] }).types.includes('Files'))).toBe(true);
+    expect(events.every((event) => event.types.includes('Files'))).toBe(true);
   });
 
   it('drops a file for every entry, in order, and reads none of them', async () => {

@@ -95,8 +95,12 @@ function expectPixelScale(figure: Figure | undefined, scale: number): void {
 const levelText = () => page.locator('.zoom-level').innerText();
 const announced = () => page.locator('dialog [aria-live=polite]').innerText();
 
-async function expectFit(level: string): Promise<void> {
+async function waitForLevel(level: string): Promise<void> {
   await page.waitForFunction((shown) => document.querySelector('.zoom-level')?.textContent === shown, level);
+}
+
+async function expectFit(level: string): Promise<void> {
+  await waitForLevel(level);
   for (const figure of await figures()) {
     expect([figure.transformed, figure.rendering, figure.centre.x, figure.centre.y]).toEqual([false, 'auto', 0.5, 0.5]);
   }
@@ -140,10 +144,6 @@ beforeEach(async () => {
   await devtools.send('Emulation.clearDeviceMetricsOverride');
   await studio.open();
 });
-
-async function waitForLevel(level: string): Promise<void> {
-  await page.waitForFunction((shown) => document.querySelector('.zoom-level')?.textContent === shown, level);
-}
 
 // The level fit has for the original as laid out, as the dialog shows it.
 async function fitLevelText(): Promise<string> {
