@@ -34,6 +34,14 @@ std::vector<EngineVariable> engineVariablesToSet(EngineAccess access, bool hasGp
     return set;
 }
 
+std::string programCacheHome(std::optional<std::string_view> cacheHome, std::string_view home,
+                             std::string_view identifier) {
+    std::string folder = cacheHome && cacheHome->starts_with('/') ? std::string(*cacheHome)
+                                                                  : std::string(home) + "/.cache";
+    if (!folder.ends_with('/')) folder += '/';
+    return folder + std::string(identifier);
+}
+
 std::vector<std::string> engineVariablesToRemove(std::span<const std::string> names, EngineAccess access) {
     std::vector<std::string> removed;
     if (access == EngineAccess::developer) return removed;

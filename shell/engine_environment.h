@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,5 +41,13 @@ struct EngineVariable {
 // otherwise paint through an OpenGL emulated on the CPU, whose shaders take seconds to compile on a first launch
 // (a user's own choice wins).
 std::vector<EngineVariable> engineVariablesToSet(EngineAccess access, bool hasGpu);
+
+// The cache home the program and the engine's processes run with: a folder of the program's own (`identifier`) in
+// the user's cache home, which is `cacheHome` (XDG_CACHE_HOME) when that is an absolute path and `home`/.cache
+// otherwise. The engine's sandbox gives web content the whole cache home to read and write; inside the program's own
+// folder, web content that broke out of a decoder finds no other program's caches (compiled shaders, font caches) to
+// read or plant files in.
+std::string programCacheHome(std::optional<std::string_view> cacheHome, std::string_view home,
+                             std::string_view identifier);
 
 }  // namespace tessmora

@@ -73,5 +73,15 @@ TEST(EngineEnvironment, TheShellSetsItsOwnCompilationAndAllocationAndPaintsOnThe
               (std::vector<std::string>{"JSC_useConcurrentJIT=false", tunables}));
 }
 
+TEST(EngineEnvironment, TheCacheHomeIsTheProgramsOwnFolderInTheUsersCacheHome) {
+    constexpr std::string_view id = "studio.tessmora.Tessmora";
+    EXPECT_EQ(programCacheHome("/home/ada/.cache", "/home/ada", id), "/home/ada/.cache/studio.tessmora.Tessmora");
+    EXPECT_EQ(programCacheHome("/var/cache/ada/", "/home/ada", id), "/var/cache/ada/studio.tessmora.Tessmora");
+    // Unset, empty or relative: the folder the XDG rules give in their place.
+    for (const std::optional<std::string_view> unusable : {std::optional<std::string_view>(), {""}, {"cache"}}) {
+        EXPECT_EQ(programCacheHome(unusable, "/home/ada", id), "/home/ada/.cache/studio.tessmora.Tessmora");
+    }
+}
+
 }  // namespace
 }  // namespace tessmora

@@ -242,13 +242,17 @@ class SandboxedWebContent(unittest.TestCase):
             finally:
                 environment.remove()
 
-    def test_the_web_content_process_sees_neither_the_home_nor_the_hosts_tmp_nor_the_checkout(self):
+    def test_the_web_content_process_sees_neither_the_home_nor_other_caches_nor_the_hosts_tmp_nor_the_checkout(self):
         host_file = Path(tempfile.mkdtemp(prefix='tessmora-host-')) / 'host.txt'
         host_file.write_text('the host /tmp')
         self.addCleanup(shutil.rmtree, host_file.parent, ignore_errors=True)
         with VirtualDisplay() as display:
             environment = AppEnvironment(display)
             (environment.home / 'letter.txt').write_text('the user\'s own file')
+            # Another program's cache, such as compiled shaders, which planted code could change.
+            other_cache = Path(environment.variables['XDG_CACHE_HOME']) / 'mesa_shader_cache' / 'index'
+            other_cache.parent.mkdir(parents=True)
+            other_cache.write_text('another program\'s cache')
             try:
                 with running_app(environment) as window:
                     pid = int(environment.xdotool('getwindowpid', window)[0])
@@ -256,7 +260,7 @@ class SandboxedWebContent(unittest.TestCase):
                     root = Path(f'/proc/{web}/root')
                     seen = {path: (root / path.relative_to('/')).exists()
                             for path in (environment.home / 'letter.txt', host_file, ROOT / 'Makefile',
-                                         Path('/root'), Path('/home'))}
+                                         other_cache, Path('/root'), Path('/home'))}
                     runs_under = Path(f'/proc/{parent_of(web)}/cmdline').read_bytes().split(b'\0')[0]
             finally:
                 environment.remove()

@@ -192,9 +192,9 @@ std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(App
     // desktop entry and the desktop shows the entry's name and icon for the window.
     g_set_prgname(std::string(appSpec.config.identifier).c_str());
     g_set_application_name(std::string(appSpec.config.productName).c_str());
+    gtk::prepareEngineEnvironment(appSpec.engineAccess, appSpec.config.identifier);
     // No arguments reach GTK: the program takes no options.
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("no display could be opened");
-    gtk::prepareEngineEnvironment(appSpec.engineAccess);
     auto closedPort = network::ClosedLoopbackPort::reserve();
     if (!closedPort) return std::unexpected(closedPort.error());
     std::vector<std::string> languages = systemLanguages();

@@ -51,14 +51,21 @@ bool hasRenderNode() {
 // an inspector to any local process, turn the sandbox off or load other code. Those go before the engine starts, and
 // the shell's own are set. JavaScriptCore's concurrent JIT now and then breaks the first WebP encode of a freshly
 // instantiated encoder module on this engine (WebKitGTK 2.50): 9 of 540 such encodes trapped, returned nothing or
-// gave other bytes, and none of 600 did with compilation on the thread that runs the code.
-void prepareEngineEnvironment(EngineAccess access) {
+// gave other bytes, and none of 600 did with compilation on the thread that runs the code. The cache home becomes
+// the program's own folder, made now, before GLib first reads it (it keeps the first answer) and before the engine's
+// sandbox binds it into the web content process.
+void prepareEngineEnvironment(EngineAccess access, std::string_view identifier) {
     const std::unique_ptr<gchar*, decltype(&g_strfreev)> names(g_listenv(), g_strfreev);
     const std::vector<std::string> present(names.get(), names.get() + g_strv_length(names.get()));
     for (const std::string& name : engineVariablesToRemove(present, access)) g_unsetenv(name.c_str());
     for (const EngineVariable& variable : engineVariablesToSet(access, hasRenderNode())) {
         g_setenv(variable.name.c_str(), variable.value.c_str(), variable.replace);
     }
+    const gchar* cacheHome = g_getenv("XDG_CACHE_HOME");
+    const std::string ownCache = programCacheHome(cacheHome ? std::optional<std::string_view>(cacheHome) : std::nullopt,
+                                                  g_get_home_dir(), identifier);
+    g_mkdir_with_parents(ownCache.c_str(), 0700);
+    g_setenv("XDG_CACHE_HOME", ownCache.c_str(), TRUE);
 }
 
 std::expected<void, std::string> checkWebContentSandbox() { return recovery::probeSandbox(sandboxTools); }
@@ -66,9 +73,9 @@ std::expected<void, std::string> checkWebContentSandbox() { return recovery::pro
 GObjectPtr<WebKitWebContext> createWebContext(const ShellConfig& config, std::span<const std::string> languages) {
     const std::string folder(config.identifier);
     const GCharPtr dataFolder(g_build_filename(g_get_user_data_dir(), folder.c_str(), nullptr));
-    const GCharPtr cacheFolder(g_build_filename(g_get_user_cache_dir(), folder.c_str(), nullptr));
+    // The cache home is the program's own folder already (prepareEngineEnvironment).
     const GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-        "base-data-directory", dataFolder.get(), "base-cache-directory", cacheFolder.get(), nullptr));
+        "base-data-directory", dataFolder.get(), "base-cache-directory", g_get_user_cache_dir(), nullptr));
     const std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> memory(
         memoryPressure(), webkit_memory_pressure_settings_free);
     GObjectPtr<WebKitWebContext> context(

@@ -5,6 +5,7 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine_environment.h"
 #include "platform/gtk/gobject_ptr.h"
@@ -12,8 +13,9 @@
 
 namespace tessmora::platform::gtk {
 
-// Removes the engine's own variables that `access` does not allow from the environment the engine starts in.
-void prepareEngineEnvironment(EngineAccess access);
+// Removes the engine's own variables that `access` does not allow from the environment the engine starts in, sets
+// the shell's own, and makes the program's folder (`identifier`) the cache home. Before GTK starts.
+void prepareEngineEnvironment(EngineAccess access, std::string_view identifier);
 
 // Whether the sandbox of the web content process can start on this system; the error says what failed.
 std::expected<void, std::string> checkWebContentSandbox();
