@@ -6,8 +6,8 @@ import type { Download, Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { imagemagick } from '../../pipeline/testing/real-encoders';
 import { photoPath } from '../../pipeline/webp/testing/photos';
+import { DIST } from '../../testkit/browser/dist-server';
 import { cutOffImages } from '../cut-off-images';
-import { DIST } from './harness/dist-server';
 import {
   chooseFiles,
   downloadFrom,

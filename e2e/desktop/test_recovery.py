@@ -11,12 +11,13 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from studio_page import AQUA, FLOWER, NOTICE, PRESS_AND_AWAIT_SAVE, press, wait_for_notice, wait_for_studio
+from studio_page import AQUA, FLOWER, PRESS_AND_AWAIT_SAVE
 from testkit.desktop.harness import (APP, BINARIES, IN_MEMORY_SETTINGS, ROOT, WEBDRIVER_APP, AppEnvironment,
                                      VirtualDisplay, WebDriverService, free_port, running_app, visible_windows,
                                      wait_for_paint, wait_until)
 from testkit.desktop.processes import parent_of, web_processes
 from testkit.desktop.services_page import SAVE_OPTIONS, ShellPage
+from testkit.desktop.studio_page import NOTICE, press, wait_for_notice, wait_for_studio
 from testkit.desktop.webdriver import Session, WebDriverError
 
 WITHOUT_NAMESPACES = BINARIES / 'tessmora-without-namespaces'

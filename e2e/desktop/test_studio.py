@@ -13,8 +13,9 @@ from pathlib import Path
 from drag_source import DragHand, DragSource
 from file_watch import OpenWatch
 from shell_test_cases import SavingTestCase
-from studio_page import AQUA, ARC, FLOWER, MEADOW, PRESS_AND_AWAIT_SAVE, open_studio, press, wait_for_notice
+from studio_page import AQUA, ARC, FLOWER, MEADOW, PRESS_AND_AWAIT_SAVE
 from testkit.desktop.harness import wait_until
+from testkit.desktop.studio_page import open_studio, press, wait_for_notice
 
 IMAGEMAGICK = '/usr/bin/convert'
 

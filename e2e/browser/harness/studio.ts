@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { basename } from 'node:path';
 import type { Download, Page } from 'playwright-core';
 import { launchChromium, type ChromiumSession } from '../../../testkit/browser/chromium';
-import { serveDist, type DistServer } from './dist-server';
+import { serveDist, type DistServer } from '../../../testkit/browser/dist-server';
 
 // The real studio from the built dist/, in Chromium: one browser and one server per test file, a fresh load of
 // the page (and so a fresh studio) for each test.

@@ -10,7 +10,7 @@ export interface DistServer {
 }
 
 // Serves the built dist/ folder as a web server publishes it, on a free loopback port. `make` builds dist/
-// before the browser tests run.
+// before the browser tests and the benchmarks run.
 export async function serveDist(): Promise<DistServer> {
   if (!existsSync(resolve(DIST, 'index.html'))) throw new Error('dist/ is not built: run `make dist/index.html` first');
   const server = await preview({

@@ -1,0 +1,34 @@
+"""What the desktop tests and the shell benchmarks do in the studio's own page through a WebDriver session: its
+notice, its buttons, and loading it afresh in a language."""
+
+from testkit.desktop.harness import APP_ORIGIN, wait_until
+from testkit.desktop.webdriver import Session
+
+# The notice's text; empty while no studio is shown (a page being loaded again).
+NOTICE = "return document.querySelector('[aria-live=polite]')?.innerText.trim() ?? '';"
+
+
+def wait_for_studio(session: Session):
+    wait_until(lambda: session.execute("return document.querySelector('.drop-button') !== null"),
+               'the studio to render')
+
+
+def open_studio(session: Session, language: str):
+    """Loads the studio afresh, in `language`."""
+    session.execute("localStorage.setItem('tessmora:language', arguments[0])", language)
+    session.call('POST', '/url', {'url': APP_ORIGIN + '/index.html'})
+    wait_for_studio(session)
+
+
+def press(session: Session, selector: str, text: str = ''):
+    """Clicks the first element that matches the selector and holds the text."""
+    session.execute("""
+        const [selector, text] = arguments;
+        Array.from(document.querySelectorAll(selector)).find((element) => element.textContent.includes(text)).click();
+    """, selector, text)
+
+
+def wait_for_notice(session: Session, text: str):
+    def notice() -> str:
+        return session.execute(NOTICE)
+    wait_until(lambda: notice() == text, f'the notice "{text}" (it reads "{notice()}")', timeout=120)
