@@ -184,6 +184,8 @@ bench: deps desktop-test-shell $(WEBP_MODULE) $(STAMPS)/stress-photos build/benc
 	node scripts/run-ts.mjs bench/webp-encode.ts
 	node scripts/run-ts.mjs bench/batch.ts chromium
 	node scripts/run-ts.mjs bench/batch.ts shell
+	node scripts/run-ts.mjs bench/preview-pan.ts
+	/usr/bin/python3 -m bench.shell_pan
 	/usr/bin/python3 -m bench.shell_launch
 	/usr/bin/python3 -m bench.shell_write
 

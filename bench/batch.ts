@@ -5,12 +5,11 @@
 // and the same photos enlarged to 32 MP converted to WebP. Prints ratios, never asserts a time. Run by `make bench`.
 // For a quicker look: BENCH_ROUNDS sets the paired rounds (3), BENCH_FORMATS the formats ("webp,jpeg,png"), and
 // BENCH_LARGE=0 leaves out the 32 MP batch.
-import { resolve } from 'node:path';
 import type { ImageFormat } from '../pipeline/formats';
 import { reportBatch, reportImport, reportLargeBatch, type BatchRound, type ImportRound } from './batch-report';
 import { openChromiumPage, openShellPage, type BatchPage } from './batch-pages';
 import { runNativeBatch } from './native-batch';
-import { readPhotoList, STRESS_PHOTOS } from '../testkit/photo-list';
+import { LARGE_PHOTOS, readPhotoList, STRESS_PHOTOS } from '../testkit/photo-list';
 import { ProcessSampler } from './process-memory';
 import type { ConvertTiming, ImportTiming } from '../testkit/in-page/studio-batch';
 
@@ -24,8 +23,6 @@ const SETTLE_MS = 2000;
 
 const engine = process.argv[2];
 if (engine !== 'chromium' && engine !== 'shell') throw new Error('usage: batch.ts chromium|shell');
-// The same photos enlarged to just under the 32 MP limit (bench/make-large-photos.sh).
-const LARGE_PHOTOS = resolve('build/bench-large-photos');
 const photos = readPhotoList(STRESS_PHOTOS);
 const page: BatchPage = engine === 'chromium' ? await openChromiumPage() : await openShellPage();
 const content = new ProcessSampler(...page.pageProcess);

@@ -5,6 +5,8 @@ import { basename, join, resolve } from 'node:path';
 // (scripts/fetch-stress-photos.sh). A photo folder lists its photos in photos.txt as "path width height" lines,
 // the paths below its root/.
 export const STRESS_PHOTOS = resolve('build/stress-photos');
+// The same photos enlarged to just under the studio's 32 MP limit (bench/make-large-photos.sh).
+export const LARGE_PHOTOS = resolve('build/bench-large-photos');
 
 export interface ListedPhoto {
   // Below the folder's root/, as listed.
