@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { dragStep } from './contract.json';
+import { dragStep, restartReasons } from './contract.json';
 
 describe('the drag step function the shell runs', () => {
   afterEach(() => vi.unstubAllGlobals());
@@ -11,5 +11,15 @@ describe('the drag step function the shell runs', () => {
     const shellCall = new Function(dragStep.argument, dragStep.functionBody) as (step: string) => unknown;
     expect(shellCall('{"kind":"over","x":1,"y":2}')).toBe('copy');
     expect(run).toHaveBeenCalledWith('{"kind":"over","x":1,"y":2}');
+  });
+});
+
+// The shell sends a reason's value and the page's type is the reasons' names: they must be the same words.
+describe('the restart reasons', () => {
+  it('are each named by the value the shell sends', () => {
+    expect(Object.entries(restartReasons)).toEqual([
+      ['crashed', 'crashed'],
+      ['memory', 'memory'],
+    ]);
   });
 });
