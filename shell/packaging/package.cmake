@@ -8,9 +8,13 @@ set(TESSMORA_LONG_DESCRIPTION
     "Tessmora converts and compresses JPEG, PNG and WebP images on your own machine: add up to 24 images, choose a format, a quality and a maximum size, compare each result with its original and save the results one by one or as a ZIP archive. No image leaves the device.")
 
 # Any other build has developer tools on or loads its page from a development server: it is never installed or
-# packaged. The check runs first among the install rules, which CPack runs too.
+# packaged. The check runs first among the install rules, and CPack meets it in its project file, before it would
+# build the whole tree to install it.
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Release" OR TESSMORA_DEVELOPMENT_SERVER)
-  install(CODE "message(FATAL_ERROR \"only the release build without a development server is installed or packaged\")")
+  set(refusal "message(FATAL_ERROR \"only the release build without a development server is installed or packaged\")")
+  install(CODE "${refusal}")
+  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/packaging/refuse-packaging.cmake" "${refusal}\n")
+  set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_BINARY_DIR}/packaging/refuse-packaging.cmake")
 endif()
 install(TARGETS tessmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
