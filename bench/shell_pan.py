@@ -11,10 +11,10 @@ import time
 from collections.abc import Callable
 
 from testkit.desktop.harness import ROOT, AppEnvironment, VirtualDisplay, WebDriverService, wait_until
-from testkit.desktop.studio_page import NOTICE, open_studio, press, wait_for_notice
+from testkit.desktop.photo_list import LARGE_PHOTOS, listed_photos
+from testkit.desktop.studio_page import open_studio, press, wait_for_notice
 from testkit.desktop.webdriver import Session
 
-LARGE_PHOTOS = ROOT / 'build' / 'bench-large-photos'
 PAN_SECONDS = 3.0
 # One pointer move a frame at 60 Hz, as a mouse reports at least.
 MOVES = 180
@@ -30,12 +30,6 @@ BOX = """
 const bounds = document.querySelector(arguments[0]).getBoundingClientRect();
 return [bounds.left, bounds.top, bounds.width, bounds.height];
 """
-
-
-def first_large_photo() -> tuple[str, int, int]:
-    """The first photo of build/bench-large-photos (bench/make-large-photos.sh): its name, width and height."""
-    name, width, height = (LARGE_PHOTOS / 'photos.txt').read_text().splitlines()[0].rsplit(' ', 2)
-    return name, int(width), int(height)
 
 
 def recorder_call() -> str:
@@ -90,7 +84,7 @@ def measure(environment: AppEnvironment, session: Session, photo: str) -> tuple[
     session.send_keys(session.find('.drop-zone input[type=file]'), photo)
     wait_for_notice(session, '1 image added.')
     press(session, '.primary')
-    wait_until(lambda: session.execute(NOTICE) == 'Converted 1 of 1 image.', 'the conversion', CONVERT_TIMEOUT)
+    wait_for_notice(session, 'Converted 1 of 1 image.', CONVERT_TIMEOUT)
     press(session, 'button[aria-label="Expand preview"]')
     wait_until(lambda: session.execute(LEVEL), 'the dialog to lay out its original')
     environment.xdotool('key', '--clearmodifiers', '1')
@@ -111,7 +105,7 @@ def measure(environment: AppEnvironment, session: Session, photo: str) -> tuple[
 
 
 def main():
-    name, width, height = first_large_photo()
+    name, width, height = listed_photos(LARGE_PHOTOS)[0]
     with VirtualDisplay() as display:
         environment = AppEnvironment(display)
         try:

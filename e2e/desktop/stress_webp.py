@@ -10,9 +10,8 @@ import unittest
 from pathlib import Path
 
 from shell_test_cases import DesktopTestCase
-from testkit.desktop.harness import ROOT, TEST_PAGES_APP
-
-PHOTOS = ROOT / 'build' / 'stress-photos'
+from testkit.desktop.harness import TEST_PAGES_APP
+from testkit.desktop.photo_list import STRESS_PHOTOS, listed_photos
 MEDIA_TYPES = {'.jpg': 'image/jpeg', '.png': 'image/png'}
 # The studio's defaults for a new user: WebP at quality 82 within a long edge of 1920.
 SETTINGS = {'format': 'webp', 'quality': 82, 'maxEdge': 1920}
@@ -28,11 +27,6 @@ CONVERT = 'return await window.stress.convertKept(args[0], args[1], args[2]);'
 KEEP = 'window.stress.keepSource(...args);'
 START_RUN = 'window.stress.startRun();'
 FINISH_RUN = 'window.stress.finishRun();'
-
-
-def listed_photos() -> list[tuple[str, int, int]]:
-    lines = (PHOTOS / 'photos.txt').read_text().splitlines()
-    return [(path, int(width), int(height)) for path, width, height in (line.rsplit(' ', 2) for line in lines)]
 
 
 def native_webp(rgba: bytes, width: int, height: int) -> bytes:
@@ -54,7 +48,7 @@ class WebpStressInTheShell(DesktopTestCase):
         return session
 
     def keep(self, path: str, width: int, height: int) -> None:
-        data = (PHOTOS / 'root' / path).read_bytes()
+        data = (STRESS_PHOTOS / 'root' / path).read_bytes()
         self.session.execute_async(KEEP, path, base64.b64encode(data).decode(), Path(path).name,
                                    MEDIA_TYPES[Path(path).suffix], width, height)
 
@@ -62,7 +56,7 @@ class WebpStressInTheShell(DesktopTestCase):
         return self.session.execute_async(CONVERT, path, SETTINGS, want_pixels)
 
     def test_the_same_photo_converts_identically_to_native_every_time(self):
-        path, width, height = next(photo for photo in listed_photos() if photo[0] == REPEATED_PHOTO)
+        path, width, height = next(photo for photo in listed_photos(STRESS_PHOTOS) if photo[0] == REPEATED_PHOTO)
         self.keep(path, width, height)
         self.session.execute(START_RUN)
         first = self.convert(path, True)
@@ -85,7 +79,7 @@ class WebpStressInTheShell(DesktopTestCase):
         self.assertEqual(faults, [], f'{len(faults)} of {REPEATS} conversions went wrong')
 
     def test_a_batch_of_24_photos_converts_identically_to_native(self):
-        photos = listed_photos()
+        photos = listed_photos(STRESS_PHOTOS)
         self.assertEqual(len(photos), 24)
         faults = []
         self.session.execute(START_RUN)

@@ -28,7 +28,7 @@ def press(session: Session, selector: str, text: str = ''):
     """, selector, text)
 
 
-def wait_for_notice(session: Session, text: str):
+def wait_for_notice(session: Session, text: str, timeout: float = 120):
     def notice() -> str:
         return session.execute(NOTICE)
-    wait_until(lambda: notice() == text, f'the notice "{text}" (it reads "{notice()}")', timeout=120)
+    wait_until(lambda: notice() == text, f'the notice "{text}" (it reads "{notice()}")', timeout=timeout)
