@@ -32,6 +32,12 @@ TEST(StopReport, EachCauseSaysWhatTheUserCanDo) {
     EXPECT_NE(sandbox.find("(bwrap: Creating new namespace failed)"), std::string::npos) << sandbox;
     EXPECT_NE(sandbox.find("bubblewrap package is installed"), std::string::npos) << sandbox;
     EXPECT_NE(stopReport(StopCause::noSandbox, "x", german).message.find("Paket bubblewrap"), std::string::npos);
+    EXPECT_EQ(stopReport(StopCause::folder, "/home/ada/.cache/studio is a link or not a folder", english).message,
+              "Tessmora keeps its caches and settings in folders of its own, and one of them cannot be used safely "
+              "(/home/ada/.cache/studio is a link or not a folder). Remove it, then start Tessmora again.");
+    EXPECT_EQ(stopReport(StopCause::folder, "x", german).message,
+              "Tessmora legt Zwischenspeicher und Einstellungen in eigenen Ordnern ab, und einer davon kann nicht "
+              "sicher verwendet werden (x). Entferne ihn und starte Tessmora dann neu.");
 }
 
 }  // namespace
