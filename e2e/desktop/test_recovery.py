@@ -12,9 +12,9 @@ import unittest
 from pathlib import Path
 
 from studio_page import AQUA, FLOWER, PRESS_AND_AWAIT_SAVE
-from testkit.desktop.harness import (APP, BINARIES, IN_MEMORY_SETTINGS, ROOT, WEBDRIVER_APP, AppEnvironment,
+from testkit.desktop.harness import (APP, AS_APP_USER, BINARIES, IN_MEMORY_SETTINGS, ROOT, WEBDRIVER_APP, AppEnvironment,
                                      VirtualDisplay, WebDriverService, free_port, running_app, visible_windows,
-                                     wait_for_paint, wait_until)
+                                     app_folder, wait_for_paint, wait_until)
 from testkit.desktop.processes import parent_of, web_processes
 from testkit.desktop.services_page import SAVE_OPTIONS, ShellPage
 from testkit.desktop.studio_page import NOTICE, press, wait_for_notice, wait_for_studio
@@ -40,7 +40,7 @@ class AttachedShell:
         self.address = f'127.0.0.1:{free_port()}'
         self.process = subprocess.Popen([str(WEBDRIVER_APP), '--automation'],
                                         env={**environment.variables, 'WEBKIT_INSPECTOR_SERVER': self.address},
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, **AS_APP_USER)
         self.window = environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')[0]
         self.session = None
         self.page = None
@@ -94,7 +94,7 @@ class Recovery(unittest.TestCase):
         self.addCleanup(self.service.__exit__, None, None, None)
         self.shell = AttachedShell(self.environment, self.service)
         self.addCleanup(self.shell.close)
-        self.folder = Path(tempfile.mkdtemp(prefix='tessmora-recovery-'))
+        self.folder = app_folder('tessmora-recovery-')
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
 
     def choose(self, *paths: Path):
@@ -273,7 +273,7 @@ class SandboxedWebContent(unittest.TestCase):
             environment = AppEnvironment(display)
             try:
                 app = subprocess.Popen([str(WITHOUT_NAMESPACES), str(APP)], env=environment.variables,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, **AS_APP_USER)
                 dialog = wait_until(lambda: visible_windows(environment, '--name', STOP_TITLE), 'the stop dialog')[0]
                 self.assertEqual(visible_windows(environment, '--name', '^Tessmora$'), [])
                 self.assertEqual(web_processes(app.pid), [])
