@@ -12,6 +12,7 @@ import unittest
 from contextlib import contextmanager
 from pathlib import Path
 
+from stop_dialog import STOP_TITLE, stopped_with_the_dialog
 from studio_page import AQUA, FLOWER, PRESS_AND_AWAIT_SAVE
 from testkit.desktop.harness import (APP, AS_APP_USER, BINARIES, IN_MEMORY_SETTINGS, ROOT, WEBDRIVER_APP, AppEnvironment,
                                      VirtualDisplay, WebDriverService, free_port, running_app, visible_windows,
@@ -23,7 +24,6 @@ from testkit.desktop.webdriver import Session, WebDriverError
 
 WITHOUT_NAMESPACES = BINARIES / 'tessmora-without-namespaces'
 
-STOP_TITLE = '^Tessmora had to stop$'
 RESTARTED = {
     'en': 'Tessmora stopped unexpectedly and was restarted. The image queue was emptied.',
     'de': 'Tessmora wurde unerwartet beendet und neu gestartet. Die Bilderliste wurde geleert.',
@@ -326,21 +326,11 @@ class SandboxedWebContent(unittest.TestCase):
         with VirtualDisplay() as display:
             environment = AppEnvironment(display)
             try:
-                app = subprocess.Popen([str(WITHOUT_NAMESPACES), str(APP)], env=environment.variables,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, **AS_APP_USER)
-                dialog = wait_until(lambda: visible_windows(environment, '--name', STOP_TITLE), 'the stop dialog')[0]
-                self.assertEqual(visible_windows(environment, '--name', '^Tessmora$'), [])
-                self.assertEqual(web_processes(app.pid), [])
-                environment.xdotool('windowfocus', '--sync', dialog)
-                environment.xdotool('key', '--clearmodifiers', 'Return')
-                _, stderr = app.communicate(timeout=60)
+                status, stderr = stopped_with_the_dialog(environment, [str(WITHOUT_NAMESPACES), str(APP)])
             finally:
-                if app.poll() is None:
-                    app.kill()
                 environment.remove()
-        self.assertEqual(app.returncode, 101)
+        self.assertEqual(status, 101)
         self.assertEqual(stderr, 'Tessmora stopped: bwrap: Creating new namespace failed: Operation not permitted\n')
-
 
 if __name__ == '__main__':
     unittest.main()

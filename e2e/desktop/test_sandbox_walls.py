@@ -9,12 +9,12 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from testkit.desktop.harness import (APP, AS_APP_USER, AppEnvironment, VirtualDisplay, give_to_app_user, running_app,
-                                     visible_windows, wait_for_paint, wait_until)
+from stop_dialog import stopped_with_the_dialog
+from testkit.desktop.harness import (APP, AppEnvironment, VirtualDisplay, give_to_app_user, running_app, wait_for_paint,
+                                     wait_until)
 from testkit.desktop.processes import web_processes
 
 IDENTIFIER = 'studio.tessmora.Tessmora'
-STOP_TITLE = '^Tessmora had to stop$'
 
 # Runs in the web process's namespaces: reports which of the paths it is given exist there and which it can open
 # for reading, and whether the sound server socket takes a connection.
@@ -180,20 +180,10 @@ class ProgramFolders(unittest.TestCase):
                         folder.chmod(0o777)
                         os.chown(folder, 65534, 65534)
                     try:
-                        app = subprocess.Popen([str(APP)], env=environment.variables, stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.PIPE, text=True, **AS_APP_USER)
-                        dialog = wait_until(lambda: visible_windows(environment, '--name', STOP_TITLE),
-                                            'the stop dialog')[0]
-                        self.assertEqual(web_processes(app.pid), [])
-                        environment.xdotool('windowfocus', '--sync', dialog)
-                        environment.xdotool('key', '--clearmodifiers', 'Return')
-                        _, stderr = app.communicate(timeout=60)
+                        status, stderr = stopped_with_the_dialog(environment, [str(APP)])
                     finally:
-                        if app.poll() is None:
-                            app.kill()
-                            app.wait()
                         environment.remove()
-                    self.assertEqual(app.returncode, 101)
+                    self.assertEqual(status, 101)
                     self.assertTrue(stderr.startswith(f'Tessmora stopped: {folder} '), stderr)
                     self.assertEqual(list(documents.iterdir()) if documents.exists() else [], [])
 
