@@ -307,6 +307,7 @@ class SandboxedWebContent(unittest.TestCase):
             # Another program's cache, such as compiled shaders, which planted code could change.
             other_cache = Path(environment.variables['XDG_CACHE_HOME']) / 'mesa_shader_cache' / 'index'
             other_cache.parent.mkdir(parents=True)
+            give_to_app_user(other_cache.parent.parent)
             other_cache.write_text('another program\'s cache')
             try:
                 with running_app(environment) as window:
@@ -330,7 +331,10 @@ class SandboxedWebContent(unittest.TestCase):
             finally:
                 environment.remove()
         self.assertEqual(status, 101)
-        self.assertEqual(stderr, 'Tessmora stopped: bwrap: Creating new namespace failed: Operation not permitted\n')
+        # What bubblewrap says to an ordinary user, whom the program runs as.
+        self.assertEqual(stderr, 'Tessmora stopped: bwrap: No permissions to create new namespace, likely because the '
+                                 'kernel does not allow non-privileged user namespaces. See <https://deb.li/bubblewrap> '
+                                 'or <file:///usr/share/doc/bubblewrap/README.Debian.gz>.\n')
 
 if __name__ == '__main__':
     unittest.main()
