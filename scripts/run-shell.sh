@@ -17,10 +17,11 @@ chmod 0755 "$place"
 cp "$program" "$place/tessmora"
 runtime="$place/runtime"
 install -d -m 0700 -o "$user" -g "$user" "$runtime"
-cookie="$place/xauthority"
+# In a folder of the user's, where xauth can make its lock files.
+cookie="$runtime/xauthority"
 install -m 0600 -o "$user" -g "$user" /dev/null "$cookie"
 if [ -n "${DISPLAY:-}" ]; then
-  xauth nextract - "$DISPLAY" 2>/dev/null | runuser -u "$user" -- xauth -q -f "$cookie" nmerge - || true
+  xauth nextract - "$DISPLAY" 2>/dev/null | runuser -u "$user" -- xauth -q -f "$cookie" nmerge - 2>/dev/null || true
 fi
 runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="$home" LANG="${LANG:-C.UTF-8}" DISPLAY="${DISPLAY:-}" \
   XAUTHORITY="$cookie" XDG_RUNTIME_DIR="$runtime" GDK_BACKEND=x11 dbus-run-session -- "$place/tessmora"
