@@ -340,7 +340,7 @@ describe('zoom in the preview dialog', () => {
     expect((await figures())[0]?.transformed).toBe(false);
     expect(await levelText()).toBe('');
 
-    await hidden.evaluate((style) => style.remove());
+    await hidden.evaluate((style) => (style as HTMLStyleElement).remove());
     await expectFit(fit);
     await page.keyboard.press('1');
     await waitForLevel('100%');
