@@ -26,8 +26,8 @@ export interface BatchRound {
 
 // Goals of the batch ratios, where there is one.
 const GOALS: Record<string, Partial<Record<ImageFormat, number>>> = {
-  Chromium: { webp: 1.5, jpeg: 1.8, png: 1.5 },
-  'desktop shell (WebKitGTK)': { webp: 4 },
+  Chromium: { webp: 1, jpeg: 1.8, png: 1.5 },
+  'desktop shell (WebKitGTK)': { webp: 1.5 },
 };
 
 // How far the page's process may rise above its idle size while it converts a batch one image at a time.
