@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { callPage, openHarnessAt, serveFixture } from '../testkit/browser/page';
 import type { WorkerTimes } from '../testkit/in-page/webp-worker-timing';
 import { openShellPage } from './batch-pages';
+import { median } from './measure';
 import { startHarnessServer } from '../testkit/browser/server';
 import type { WebpBuild, WebpEncoderModule } from '../pipeline/webp/encoder-module';
 import { webpOptions } from '../pipeline/webp/encoder-options';
@@ -107,17 +108,20 @@ async function withShell<T>(use: (timeSession: SessionTimer) => Promise<T>): Pro
   }
 }
 
-function median(values: readonly number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? (sorted[middle] ?? NaN) : ((sorted[middle - 1] ?? NaN) + (sorted[middle] ?? NaN)) / 2;
+
+// cwebp's best of REPEATS right before and right after the worker's session, so that the load the session met is
+// the load its reference met.
+async function besideNative(photo: Photo, time: SessionTimer): Promise<{ times: WorkerTimes; native: number }> {
+  const before = nativeMs(photo);
+  const times = await time(photo);
+  return { times, native: (before + nativeMs(photo)) / 2 };
 }
 
-function sessionRow(engine: string, times: WorkerTimes, native: number): string {
+function sessionRow(engine: string, { times, native }: { times: WorkerTimes; native: number }): string {
   const later = median(times.later);
   return (
-    `${engine} (${times.build} build): first ${times.first.toFixed(0)} ms (${(times.first / native).toFixed(2)}×), ` +
-    `later median ${later.toFixed(0)} ms (${(later / native).toFixed(2)}×)`
+    `${engine} (${times.build} build): cwebp ${native.toFixed(0)} ms, first ${times.first.toFixed(0)} ms ` +
+    `(${(times.first / native).toFixed(2)}×), later median ${later.toFixed(0)} ms (${(later / native).toFixed(2)}×)`
   );
 }
 
@@ -125,8 +129,6 @@ const photos = PHOTOS.map((name) => loadPhoto(name));
 const studioPhotos = PHOTOS.map((name) => loadPhoto(name, STUDIO_EDGE));
 const rows: string[] = [];
 const sessionRows = new Map<Photo, string[]>(studioPhotos.map((photo) => [photo, []]));
-const studioNative = new Map<Photo, number>(studioPhotos.map((photo) => [photo, nativeMs(photo)]));
-const nativeOf = (photo: Photo) => studioNative.get(photo) ?? NaN;
 await withChromium(async (timeInChromium, timeSession) => {
   for (const photo of photos) {
     const native = nativeMs(photo) / megapixels(photo);
@@ -141,17 +143,17 @@ await withChromium(async (timeInChromium, timeSession) => {
         `native ${native.toFixed(1)} ms/MP; ${ratios.join('; ')}`,
     );
   }
-  for (const photo of studioPhotos) sessionRows.get(photo)?.push(sessionRow('Chromium', await timeSession(photo), nativeOf(photo)));
+  for (const photo of studioPhotos) sessionRows.get(photo)?.push(sessionRow('Chromium', await besideNative(photo, timeSession)));
 });
 await withShell(async (timeSession) => {
-  for (const photo of studioPhotos) sessionRows.get(photo)?.push(sessionRow('shell', await timeSession(photo), nativeOf(photo)));
+  for (const photo of studioPhotos) sessionRows.get(photo)?.push(sessionRow('shell', await besideNative(photo, timeSession)));
 });
 for (const row of rows) console.log(row);
 console.log('(ratios are module time per megapixel ÷ native cwebp time per megapixel; goal: SIMD ≤ 1.3×)');
 for (const [photo, cells] of sessionRows) {
   console.log(
     `The studio's WebP worker, ${SESSION_ENCODES} encodes in one session, ${photo.name} ${photo.width} × ${photo.height}: ` +
-      `cwebp ${nativeOf(photo).toFixed(0)} ms; ${cells.join('; ')}`,
+      cells.join('; '),
   );
 }
 console.log(
