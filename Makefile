@@ -8,9 +8,13 @@ FRONTEND_SOURCES := $(shell find shell-bridge pipeline export ui web -type f -no
 
 .PHONY: deps run serve dev package test test-typecheck test-unit test-browser test-webp test-package bench clean \
 	desktop-shell desktop-test-shell test-shell test-desktop mutation stress \
-	test-fuzz fuzz test-asan asan-shell
+	test-fuzz fuzz test-asan asan-shell ordinary-user
 
-deps: $(STAMPS)/debian $(STAMPS)/npm
+deps: $(STAMPS)/debian $(STAMPS)/npm ordinary-user
+
+# The program refuses to run as root: run by root, `make run` and the desktop tests start it as this ordinary user.
+ordinary-user: | $(STAMPS)/debian
+	@if [ "$$(id -u)" = 0 ]; then bash scripts/ordinary-user.sh >/dev/null; fi
 
 $(STAMPS)/debian: scripts/debian-packages.txt scripts/install-debian-packages.sh
 	bash scripts/install-debian-packages.sh
@@ -64,7 +68,7 @@ desktop-test-shell: desktop-shell build/desktop-test-pages/index.html
 	cmake --build build/shell -j2 --target tessmora-test-pages
 
 run: deps desktop-shell
-	./build/tessmora
+	bash scripts/run-shell.sh ./build/tessmora
 
 # The Debian package of the release build, build/tessmora_<version>_<arch>.deb, made by CPack from the shell's
 # install rules.
@@ -113,7 +117,7 @@ test-shell: desktop-shell
 build/test-photos/root: | $(STAMPS)/npm
 	node scripts/run-ts.mjs e2e/desktop/fetch-photos.ts
 
-test-desktop: desktop-test-shell build/test-photos/root
+test-desktop: desktop-test-shell build/test-photos/root | ordinary-user
 	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'
 
 # The WebP stress: real photos of 8 MP and more from Debian's wallpaper packages, 72 conversions in the shell and as
@@ -150,7 +154,7 @@ asan-shell: dist/index.html $(PAGE_SCRIPTS) build/desktop-test-pages/index.html 
 	cmake --build build/asan -j2
 	cmake --build build/asan -j2 --target tessmora-test-pages
 
-test-asan: asan-shell
+test-asan: asan-shell | ordinary-user
 	rm -rf build/asan/reports && mkdir -p build/asan/reports
 	ASAN_OPTIONS=log_path=$(CURDIR)/build/asan/reports/asan UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir build/asan --output-on-failure

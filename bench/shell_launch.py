@@ -11,7 +11,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from testkit.desktop.harness import ROOT, AppEnvironment, VirtualDisplay
+from testkit.desktop.harness import AS_APP_USER, ROOT, AppEnvironment, VirtualDisplay
 
 RUNS = 7
 BENCH = ROOT / 'build' / 'bench'
@@ -25,7 +25,8 @@ TITLE = 'Tessmora'
 def finished_page(environment: AppEnvironment, program: list[str], file: Path):
     """Runs `program` once and keeps the pixels of its finished page; it also warms the file cache and the home."""
     watcher = subprocess.Popen([str(PAINT_WATCH), 'capture', TITLE, str(file)], env=environment.variables)
-    app = subprocess.Popen(program, env=environment.variables, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    app = subprocess.Popen(program, env=environment.variables, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           **AS_APP_USER)
     try:
         watcher.wait(timeout=120)
     finally:
@@ -38,7 +39,8 @@ def launch(environment: AppEnvironment, program: list[str], finished: Path) -> f
     watcher = subprocess.Popen([str(PAINT_WATCH), 'wait', TITLE, str(finished)], env=environment.variables,
                                stdout=subprocess.PIPE, text=True)
     started = time.monotonic()
-    app = subprocess.Popen(program, env=environment.variables, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    app = subprocess.Popen(program, env=environment.variables, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           **AS_APP_USER)
     try:
         painted = float(watcher.communicate(timeout=120)[0])
     finally:

@@ -9,11 +9,10 @@ the shell's own: taking in the body and replacing the file. Run by `make bench` 
 import os
 import shutil
 import statistics
-import tempfile
 import time
 from pathlib import Path
 
-from testkit.desktop.harness import IN_MEMORY_SETTINGS, AppEnvironment, VirtualDisplay, WebDriverService
+from testkit.desktop.harness import IN_MEMORY_SETTINGS, AppEnvironment, VirtualDisplay, WebDriverService, app_folder
 from testkit.desktop.services_page import PATTERN_JS, ShellPage, pattern_bytes
 
 RUNS = 7
@@ -98,7 +97,7 @@ def measure(shell: ShellPage, folder: Path, size: int) -> dict[str, float]:
 
 
 def main():
-    folder = Path(tempfile.mkdtemp(prefix='tessmora-bench-'))
+    folder = app_folder('tessmora-bench-')
     try:
         with VirtualDisplay() as display:
             environment = AppEnvironment(display, **IN_MEMORY_SETTINGS)

@@ -30,4 +30,4 @@ until [ "$(listener)" = "$server" ]; do
   fi
   sleep 0.2
 done
-"$shell"
+bash "$(dirname "$0")/run-shell.sh" "$shell"

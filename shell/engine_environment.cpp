@@ -31,15 +31,19 @@ std::vector<EngineVariable> engineVariablesToSet(EngineAccess access, bool hasGp
     std::vector<EngineVariable> set{{"JSC_useConcurrentJIT", "false", access != EngineAccess::developer},
                                     {"GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=1048576", false}};
     if (!hasGpu) set.push_back({"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", false});
+    // A TCP address on a port no server listens on: nothing to bind, and nothing to reach from web content, whose
+    // sandbox has no network either.
+    set.push_back({"PULSE_SERVER", "tcp:127.0.0.1:0", true});
     return set;
 }
 
-std::string programCacheHome(std::optional<std::string_view> cacheHome, std::string_view home,
-                             std::string_view identifier) {
-    std::string folder = cacheHome && cacheHome->starts_with('/') ? std::string(*cacheHome)
-                                                                  : std::string(home) + "/.cache";
-    if (!folder.ends_with('/')) folder += '/';
-    return folder + std::string(identifier);
+std::vector<VariableChange> variablesAfterConnecting() {
+    return {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}};
+}
+
+std::string userCacheHome(std::optional<std::string_view> cacheHome, std::string_view home) {
+    if (cacheHome && cacheHome->starts_with('/')) return std::string(*cacheHome);
+    return std::string(home) + "/.cache";
 }
 
 std::vector<std::string> engineVariablesToRemove(std::span<const std::string> names, EngineAccess access) {

@@ -37,17 +37,28 @@ struct EngineVariable {
 // maps buffers of 1 MiB and more on their own, and unmaps them when freed: by default it serves a freed buffer's
 // size from its main heap next time, up to 32 MiB, and that heap seldom shrinks, so with a canvas, read-backs and
 // encodes for one photo after another the web process kept 40 to 60 MiB more after each batch (a user's own
-// tunables win). And without a GPU (`hasGpu`: a render node) pages are painted on the CPU: the engine would
-// otherwise paint through an OpenGL emulated on the CPU, whose shaders take seconds to compile on a first launch
-// (a user's own choice wins).
+// tunables win). Without a GPU (`hasGpu`: a render node) pages are painted on the CPU: the engine would otherwise
+// paint through an OpenGL emulated on the CPU, whose shaders take seconds to compile on a first launch (a user's
+// own choice wins). And the sound server is one that reaches nothing: the engine binds the user's sound server
+// socket ($XDG_RUNTIME_DIR/pulse, or a "unix:" PULSE_SERVER) into the web content's sandbox unless PULSE_SERVER
+// names another kind of address, and the studio plays no sound.
 std::vector<EngineVariable> engineVariablesToSet(EngineAccess access, bool hasGpu);
 
-// The cache home the program and the engine's processes run with: a folder of the program's own (`identifier`) in
-// the user's cache home, which is `cacheHome` (XDG_CACHE_HOME) when that is an absolute path and `home`/.cache
-// otherwise. The engine's sandbox gives web content the whole cache home to read and write; inside the program's own
-// folder, web content that broke out of a decoder finds no other program's caches (compiled shaders, font caches) to
-// read or plant files in.
-std::string programCacheHome(std::optional<std::string_view> cacheHome, std::string_view home,
-                             std::string_view identifier);
+// A change to the environment: `value` takes the variable's place, or, without one, the variable goes.
+struct VariableChange {
+    std::string name;
+    std::optional<std::string> value;
+};
+
+// What the shell changes once it holds its session bus connection, before any engine process starts. The engine
+// gives its web content a session bus proxy that lets it call the desktop portal (whose OpenURI hands an address
+// to the browser, outside the closed network) whenever DBUS_SESSION_BUS_ADDRESS is in the environment it starts
+// web content in. Web content calls no desktop service. The display stays: the web content process of GTK 3's
+// engine opens it as it starts, and ends at once without it.
+std::vector<VariableChange> variablesAfterConnecting();
+
+// The user's cache home, which holds the program's own folder: `cacheHome` (XDG_CACHE_HOME) when that is an
+// absolute path, `home`/.cache otherwise.
+std::string userCacheHome(std::optional<std::string_view> cacheHome, std::string_view home);
 
 }  // namespace tessmora

@@ -55,7 +55,7 @@ TEST(EngineEnvironment, TheDevelopmentBuildKeepsEverything) {
     EXPECT_EQ(engineVariablesToRemove(channelsAndCode, EngineAccess::developer), std::vector<std::string>{});
 }
 
-TEST(EngineEnvironment, TheShellSetsItsOwnCompilationAndAllocationAndPaintsOnTheCpuWithoutAGpu) {
+TEST(EngineEnvironment, TheShellSetsItsOwnCompilationAllocationAndSoundAndPaintsOnTheCpuWithoutAGpu) {
     const auto names = [](const std::vector<EngineVariable>& variables) {
         std::vector<std::string> listed;
         for (const EngineVariable& variable : variables) {
@@ -64,22 +64,31 @@ TEST(EngineEnvironment, TheShellSetsItsOwnCompilationAndAllocationAndPaintsOnThe
         return listed;
     };
     const std::string tunables = "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=1048576";
+    // Not "unix:", which the engine would bind into the sandbox, and replacing the user's own.
+    const std::string sound = "PULSE_SERVER=tcp:127.0.0.1:0 (replaced)";
     EXPECT_EQ(names(engineVariablesToSet(EngineAccess::closed, true)),
-              (std::vector<std::string>{"JSC_useConcurrentJIT=false (replaced)", tunables}));
+              (std::vector<std::string>{"JSC_useConcurrentJIT=false (replaced)", tunables, sound}));
     EXPECT_EQ(names(engineVariablesToSet(EngineAccess::automation, false)),
               (std::vector<std::string>{"JSC_useConcurrentJIT=false (replaced)", tunables,
-                                        "WEBKIT_SKIA_ENABLE_CPU_RENDERING=1"}));
+                                        "WEBKIT_SKIA_ENABLE_CPU_RENDERING=1", sound}));
     EXPECT_EQ(names(engineVariablesToSet(EngineAccess::developer, true)),
-              (std::vector<std::string>{"JSC_useConcurrentJIT=false", tunables}));
+              (std::vector<std::string>{"JSC_useConcurrentJIT=false", tunables, sound}));
 }
 
-TEST(EngineEnvironment, TheCacheHomeIsTheProgramsOwnFolderInTheUsersCacheHome) {
-    constexpr std::string_view id = "studio.tessmora.Tessmora";
-    EXPECT_EQ(programCacheHome("/home/ada/.cache", "/home/ada", id), "/home/ada/.cache/studio.tessmora.Tessmora");
-    EXPECT_EQ(programCacheHome("/var/cache/ada/", "/home/ada", id), "/var/cache/ada/studio.tessmora.Tessmora");
+TEST(EngineEnvironment, OnceConnectedTheSessionBusLeavesTheEnginesEnvironment) {
+    std::vector<std::string> changes;
+    for (const VariableChange& change : variablesAfterConnecting()) {
+        changes.push_back(change.name + (change.value ? "=" + *change.value : " removed"));
+    }
+    EXPECT_EQ(changes, std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS removed"});
+}
+
+TEST(EngineEnvironment, TheUsersCacheHomeFollowsTheXdgRules) {
+    EXPECT_EQ(userCacheHome("/home/ada/.cache", "/home/ada"), "/home/ada/.cache");
+    EXPECT_EQ(userCacheHome("/var/cache/ada/", "/home/ada"), "/var/cache/ada/");
     // Unset, empty or relative: the folder the XDG rules give in their place.
     for (const std::optional<std::string_view> unusable : {std::optional<std::string_view>(), {""}, {"cache"}}) {
-        EXPECT_EQ(programCacheHome(unusable, "/home/ada", id), "/home/ada/.cache/studio.tessmora.Tessmora");
+        EXPECT_EQ(userCacheHome(unusable, "/home/ada"), "/home/ada/.cache");
     }
 }
 

@@ -1,4 +1,6 @@
 // Program entry: builds the generated context, sets up the window system and runs it until the window closes.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -36,6 +38,13 @@ bool automationRequested([[maybe_unused]] int argc, [[maybe_unused]] char** argv
 
 int main(int argc, char** argv) {
     using namespace tessmora;
+
+    // Started by root, the engine's sandbox keeps root's rights for web content: bubblewrap keeps a root caller's
+    // capabilities, and root owns the files that the sandbox shows (/etc/shadow among them).
+    if (::getuid() == 0 || ::geteuid() == 0) {
+        return fail("Tessmora does not run as root, whose rights its web content would keep: start it as an "
+                    "ordinary user");
+    }
 
     const ShellConfig* config = nullptr;
     const assets::EmbeddedAssetSet* assetSet = nullptr;

@@ -2,11 +2,9 @@
 ready to save."""
 
 import shutil
-import tempfile
 import unittest
-from pathlib import Path
 
-from testkit.desktop.harness import IN_MEMORY_SETTINGS, AppEnvironment, VirtualDisplay, WebDriverService
+from testkit.desktop.harness import IN_MEMORY_SETTINGS, AppEnvironment, VirtualDisplay, WebDriverService, app_folder
 from testkit.desktop.services_page import ShellPage, pattern_bytes
 from testkit.desktop.webdriver import Session
 
@@ -47,7 +45,7 @@ class SavingTestCase(DesktopTestCase):
         return cls.shell.session
 
     def setUp(self):
-        self.folder = Path(tempfile.mkdtemp(prefix='tessmora-saves-'))
+        self.folder = app_folder('tessmora-saves-')
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
 
     def assert_shell_alive(self):

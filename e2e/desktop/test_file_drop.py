@@ -5,14 +5,13 @@ import hashlib
 import os
 import shutil
 import subprocess
-import tempfile
 import unittest
 from pathlib import Path
 
 from drag_source import SOURCE_PLACE, DragHand, DragSource
 from file_watch import OpenWatch
 from shell_test_cases import DesktopTestCase
-from testkit.desktop.harness import APP_ORIGIN, wait_until
+from testkit.desktop.harness import APP_ORIGIN, app_folder, wait_until
 
 SIZE_LIMIT = 33_554_432
 
@@ -76,7 +75,7 @@ class FileDrop(DesktopTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.folder = Path(tempfile.mkdtemp(prefix='tessmora-drop-'))
+        cls.folder = app_folder('tessmora-drop-')
         cls.photo = cls.folder / 'photo 1.png'
         subprocess.run(['/usr/bin/convert', '-size', '64x48', 'gradient:#0b2230-#f0f4f8', str(cls.photo)], check=True)
         cls.notes = cls.folder / 'Café notes'

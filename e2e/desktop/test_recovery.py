@@ -9,20 +9,21 @@ import signal
 import subprocess
 import tempfile
 import unittest
+from contextlib import contextmanager
 from pathlib import Path
 
+from stop_dialog import STOP_TITLE, stopped_with_the_dialog
 from studio_page import AQUA, FLOWER, PRESS_AND_AWAIT_SAVE
-from testkit.desktop.harness import (APP, BINARIES, IN_MEMORY_SETTINGS, ROOT, WEBDRIVER_APP, AppEnvironment,
+from testkit.desktop.harness import (APP, AS_APP_USER, BINARIES, IN_MEMORY_SETTINGS, ROOT, WEBDRIVER_APP, AppEnvironment,
                                      VirtualDisplay, WebDriverService, free_port, running_app, visible_windows,
-                                     wait_for_paint, wait_until)
+                                     app_folder, give_to_app_user, wait_for_paint, wait_until)
 from testkit.desktop.processes import parent_of, web_processes
-from testkit.desktop.services_page import SAVE_OPTIONS, ShellPage
+from testkit.desktop.services_page import PATTERN_JS, SAVE_OPTIONS, ShellPage
 from testkit.desktop.studio_page import NOTICE, press, wait_for_notice, wait_for_studio
 from testkit.desktop.webdriver import Session, WebDriverError
 
 WITHOUT_NAMESPACES = BINARIES / 'tessmora-without-namespaces'
 
-STOP_TITLE = '^Tessmora had to stop$'
 RESTARTED = {
     'en': 'Tessmora stopped unexpectedly and was restarted. The image queue was emptied.',
     'de': 'Tessmora wurde unerwartet beendet und neu gestartet. Die Bilderliste wurde geleert.',
@@ -40,7 +41,7 @@ class AttachedShell:
         self.address = f'127.0.0.1:{free_port()}'
         self.process = subprocess.Popen([str(WEBDRIVER_APP), '--automation'],
                                         env={**environment.variables, 'WEBKIT_INSPECTOR_SERVER': self.address},
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, **AS_APP_USER)
         self.window = environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')[0]
         self.session = None
         self.page = None
@@ -84,6 +85,35 @@ class AttachedShell:
         return self.process.communicate(timeout=60)[1]
 
 
+@contextmanager
+def freezable_disk(folder: Path):
+    """A small ext4 file system on a loop device, mounted at `folder` and owned by the shell's user; the test may
+    freeze it (fsfreeze), which holds every write to it until it is thawed."""
+    image = folder.with_suffix('.img')
+    subprocess.run(['truncate', '-s', '16M', str(image)], check=True)
+    subprocess.run(['mkfs.ext4', '-q', '-F', str(image)], check=True)
+    folder.mkdir()
+    subprocess.run(['mount', '-o', 'loop', str(image), str(folder)], check=True)
+    try:
+        give_to_app_user(folder)
+        yield folder
+    finally:
+        subprocess.run(['fsfreeze', '-u', str(folder)], stderr=subprocess.DEVNULL, check=False)
+        subprocess.run(['umount', str(folder)], check=False)
+        image.unlink()
+
+
+def blocked_in_the_kernel(pid: int) -> bool:
+    """Whether a thread of the process waits uninterruptibly, as a write to a frozen file system does."""
+    for task in Path(f'/proc/{pid}/task').iterdir():
+        try:
+            if (task / 'stat').read_text().rsplit(')', 1)[1].split()[0] == 'D':
+                return True
+        except OSError:
+            continue
+    return False
+
+
 class Recovery(unittest.TestCase):
     def setUp(self):
         self.display = VirtualDisplay().__enter__()
@@ -94,7 +124,7 @@ class Recovery(unittest.TestCase):
         self.addCleanup(self.service.__exit__, None, None, None)
         self.shell = AttachedShell(self.environment, self.service)
         self.addCleanup(self.shell.close)
-        self.folder = Path(tempfile.mkdtemp(prefix='tessmora-recovery-'))
+        self.folder = app_folder('tessmora-recovery-')
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
 
     def choose(self, *paths: Path):
@@ -155,6 +185,30 @@ class Recovery(unittest.TestCase):
         self.shell.kill_web_process()
         wait_until(lambda: dialog not in page.visible_windows(), 'the save dialog to close')
         self.import_convert_and_save('saved.webp')
+
+    @unittest.skipUnless(os.geteuid() == 0, 'mounting and freezing a file system needs root')
+    def test_a_write_of_a_page_that_ended_never_lands_after_the_next_page_has_loaded(self):
+        with freezable_disk(self.folder / 'disk') as disk:
+            target = disk / 'kept.zip'
+            target.write_bytes(b'earlier')
+            give_to_app_user(target)
+            self.assertEqual(self.shell.page.save(str(target), confirm_replace=True), {'value': str(target)})
+            # Every write to the disk waits from now on: the old page's write is taken in, and then held at the
+            # disk until its page has ended and the next page is up.
+            subprocess.run(['fsfreeze', '-f', str(disk)], check=True)
+            self.shell.session.execute(f"""
+                const bytes = {PATTERN_JS.replace('args[0]', 'arguments[1]')};
+                window.studioServices().then(({{ writeFile }}) => writeFile(arguments[0], bytes));
+            """, str(target), 1 << 20)
+            wait_until(lambda: blocked_in_the_kernel(self.shell.process.pid), 'the write to reach the frozen disk')
+            self.shell.kill_web_process()
+            subprocess.run(['fsfreeze', '-u', str(disk)], check=True)
+            wait_until(lambda: not list(disk.glob('.tessmora-*')) and not blocked_in_the_kernel(self.shell.process.pid),
+                       'the old write to end')
+            self.assertEqual(target.read_bytes(), b'earlier')
+            # The new page saves there as usual.
+            self.assertEqual(self.shell.page.save(str(target), confirm_replace=True), {'value': str(target)})
+            self.assertEqual(self.shell.page.write_file(str(target), 64), {'value': '<nothing>'})
 
     def test_a_batch_that_cannot_fit_ends_in_a_restart_that_names_the_memory(self):
         ended = self.shell.web_process()
@@ -253,6 +307,7 @@ class SandboxedWebContent(unittest.TestCase):
             # Another program's cache, such as compiled shaders, which planted code could change.
             other_cache = Path(environment.variables['XDG_CACHE_HOME']) / 'mesa_shader_cache' / 'index'
             other_cache.parent.mkdir(parents=True)
+            give_to_app_user(other_cache.parent.parent)
             other_cache.write_text('another program\'s cache')
             try:
                 with running_app(environment) as window:
@@ -272,21 +327,14 @@ class SandboxedWebContent(unittest.TestCase):
         with VirtualDisplay() as display:
             environment = AppEnvironment(display)
             try:
-                app = subprocess.Popen([str(WITHOUT_NAMESPACES), str(APP)], env=environment.variables,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-                dialog = wait_until(lambda: visible_windows(environment, '--name', STOP_TITLE), 'the stop dialog')[0]
-                self.assertEqual(visible_windows(environment, '--name', '^Tessmora$'), [])
-                self.assertEqual(web_processes(app.pid), [])
-                environment.xdotool('windowfocus', '--sync', dialog)
-                environment.xdotool('key', '--clearmodifiers', 'Return')
-                _, stderr = app.communicate(timeout=60)
+                status, stderr = stopped_with_the_dialog(environment, [str(WITHOUT_NAMESPACES), str(APP)])
             finally:
-                if app.poll() is None:
-                    app.kill()
                 environment.remove()
-        self.assertEqual(app.returncode, 101)
-        self.assertEqual(stderr, 'Tessmora stopped: bwrap: Creating new namespace failed: Operation not permitted\n')
-
+        self.assertEqual(status, 101)
+        # What bubblewrap says to an ordinary user, whom the program runs as.
+        self.assertEqual(stderr, 'Tessmora stopped: bwrap: No permissions to create new namespace, likely because the '
+                                 'kernel does not allow non-privileged user namespaces. See <https://deb.li/bubblewrap> '
+                                 'or <file:///usr/share/doc/bubblewrap/README.Debian.gz>.\n')
 
 if __name__ == '__main__':
     unittest.main()

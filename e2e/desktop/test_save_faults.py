@@ -4,8 +4,8 @@ dialog answered with xdotool, real write-file service); the fault strikes betwee
 write. Every such save must reject,
 leave the file that was there before whole, leave no temporary file behind, and leave the shell working.
 
-Tests run as root, for whom permission bits forbid nothing, so the faults are real file systems: a small tmpfs,
-remounted read-only where the folder must refuse writes."""
+The faults are real file systems, which only root may mount: a small tmpfs, remounted read-only where the folder
+must refuse writes. The shell itself runs as an ordinary user, who owns the file systems."""
 
 import contextlib
 import os
@@ -14,6 +14,7 @@ import unittest
 from pathlib import Path
 
 from shell_test_cases import SavingTestCase
+from testkit.desktop.harness import APP_USER, give_to_app_user
 from testkit.desktop.services_page import pattern_bytes
 
 # Saves `size` pattern bytes as the studio's save does, through its page-side modules: the save dialog with the
@@ -43,7 +44,9 @@ EARLIER = pattern_bytes(100_000)[::-1]
 def small_disk(folder: Path):
     """A 1 MiB tmpfs mounted at `folder`, unmounted afterwards whatever happened."""
     folder.mkdir()
-    subprocess.run(['mount', '-t', 'tmpfs', '-o', f'size={MOUNT_SIZE},mode=0755', 'tmpfs', str(folder)], check=True)
+    owner = f',uid={APP_USER.pw_uid},gid={APP_USER.pw_gid}' if APP_USER else ''
+    subprocess.run(['mount', '-t', 'tmpfs', '-o', f'size={MOUNT_SIZE},mode=0755{owner}', 'tmpfs', str(folder)],
+                   check=True)
     try:
         yield folder
     finally:
@@ -103,7 +106,7 @@ class SaveFaults(SavingTestCase):
     def plain_folder(self, replacing: bool):
         folder = self.folder / f'chosen-{replacing}'
         folder.mkdir()
-        yield folder
+        yield give_to_app_user(folder)
 
     def test_a_full_disk_rejects_the_save_and_keeps_the_earlier_file(self):
         self.check_fault(self.disk, fill, 'cannot write {target}: No space left on device', size=200_000)

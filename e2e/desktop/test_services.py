@@ -5,13 +5,13 @@ the real GTK save dialog is answered with xdotool."""
 import hashlib
 import re
 import shutil
-import tempfile
 import unittest
 import uuid
 from pathlib import Path
 
 from shell_test_cases import SavingTestCase
-from testkit.desktop.harness import DIST, IN_MEMORY_SETTINGS, AppEnvironment, VirtualDisplay, WebDriverService
+from testkit.desktop.harness import (DIST, IN_MEMORY_SETTINGS, AppEnvironment, VirtualDisplay, WebDriverService,
+                                     app_folder)
 from testkit.desktop.services_page import SAVE_OPTIONS, ShellPage, pattern_bytes
 
 
@@ -101,7 +101,7 @@ class NativeServices(SavingTestCase):
 
 class ScopeAcrossLaunches(unittest.TestCase):
     def test_after_a_restart_the_earlier_path_is_refused(self):
-        folder = Path(tempfile.mkdtemp(prefix='tessmora-saves-'))
+        folder = app_folder('tessmora-saves-')
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         target = folder / 'out.zip'
         with VirtualDisplay() as display:

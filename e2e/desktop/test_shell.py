@@ -10,7 +10,7 @@ from pathlib import Path
 
 from context_menu import choose_about, open_context_menu
 from shell_test_cases import DesktopTestCase
-from testkit.desktop.harness import (APP, APP_ORIGIN, DIST, WEBDRIVER_APP, AppEnvironment, VirtualDisplay,
+from testkit.desktop.harness import (APP, APP_ORIGIN, AS_APP_USER, DIST, WEBDRIVER_APP, AppEnvironment, VirtualDisplay,
                                      WebDriverService, running_app, visible_windows, wait_for_paint, wait_until)
 from testkit.desktop.processes import web_processes
 from testkit.desktop.webdriver import WebDriverError
@@ -307,7 +307,8 @@ class ProcessStartAndEnd(unittest.TestCase):
             environment = AppEnvironment(display)
             variables = {key: value for key, value in environment.variables.items() if key != 'DISPLAY'}
             try:
-                result = subprocess.run([str(APP)], env=variables, capture_output=True, text=True, timeout=60)
+                result = subprocess.run([str(APP)], env=variables, capture_output=True, text=True, timeout=60,
+                                        **AS_APP_USER)
             finally:
                 environment.remove()
         self.assertEqual(result.returncode, 101)
@@ -320,7 +321,7 @@ class ProcessStartAndEnd(unittest.TestCase):
                 with self.subTest(name):
                     environment = AppEnvironment(display)
                     app = subprocess.Popen([str(APP)], env=environment.variables, stdout=subprocess.PIPE,
-                                           stderr=subprocess.PIPE, text=True)
+                                           stderr=subprocess.PIPE, text=True, **AS_APP_USER)
                     try:
                         window = environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')[0]
                         # Keys reach the window once it has the focus and its page is up; a page quit while it is

@@ -5,7 +5,6 @@ save dialog, answered with xdotool, and checked on disk by real readers."""
 import os
 import shutil
 import subprocess
-import tempfile
 import unittest
 import zipfile
 from pathlib import Path
@@ -14,7 +13,7 @@ from drag_source import DragHand, DragSource
 from file_watch import OpenWatch
 from shell_test_cases import SavingTestCase
 from studio_page import AQUA, ARC, FLOWER, MEADOW, PRESS_AND_AWAIT_SAVE
-from testkit.desktop.harness import wait_until
+from testkit.desktop.harness import app_folder, wait_until
 from testkit.desktop.studio_page import open_studio, press, wait_for_notice
 
 IMAGEMAGICK = '/usr/bin/convert'
@@ -239,7 +238,7 @@ class StudioInTheShell(SavingTestCase):
         self.assertEqual(list(self.folder.iterdir()), [])
 
     def test_the_dialog_suggests_the_result_name_made_safe_and_that_name_lands(self):
-        sources = Path(tempfile.mkdtemp(prefix='tessmora-sources-'))
+        sources = app_folder('tessmora-sources-')
         self.addCleanup(shutil.rmtree, sources, ignore_errors=True)
         for source, saved in [('my:photo?.png', 'my_photo_-tessmora.jpg'), ('Büro Café 写真.png', 'Büro Café 写真-tessmora.jpg')]:
             with self.subTest(source):

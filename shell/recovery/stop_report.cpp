@@ -3,13 +3,15 @@
 namespace tessmora::recovery {
 namespace {
 
-// One language's texts; the sandbox's message has what failed between its two halves.
+// One language's texts; the sandbox's and the folder's messages have the detail between their two halves.
 struct Texts {
     std::string_view title;
     std::string_view crashed;
     std::string_view memory;
     std::string_view noSandboxBefore;
     std::string_view noSandboxAfter;
+    std::string_view folderBefore;
+    std::string_view folderAfter;
     std::string_view quit;
 };
 
@@ -22,6 +24,8 @@ constexpr Texts english{
     "Tessmora opens images only inside a protective sandbox, and the sandbox could not start (",
     "). Make sure the bubblewrap package is installed and that your system allows user namespaces, then start "
     "Tessmora again.",
+    "Tessmora keeps its caches and settings in folders of its own, and one of them cannot be used safely (",
+    "). Remove it, then start Tessmora again.",
     "Quit",
 };
 
@@ -34,6 +38,9 @@ constexpr Texts german{
     "Tessmora öffnet Bilder nur in einer schützenden Sandbox, und diese konnte nicht starten (",
     "). Stelle sicher, dass das Paket bubblewrap installiert ist und dein System User-Namespaces erlaubt, und "
     "starte Tessmora dann neu.",
+    "Tessmora legt Zwischenspeicher und Einstellungen in eigenen Ordnern ab, und einer davon kann nicht sicher "
+    "verwendet werden (",
+    "). Entferne ihn und starte Tessmora dann neu.",
     "Beenden",
 };
 
@@ -44,9 +51,11 @@ std::string messageOf(const Texts& texts, StopCause cause, std::string_view deta
         case StopCause::memory:
             return std::string(texts.memory);
         case StopCause::noSandbox:
+            return std::string(texts.noSandboxBefore) + std::string(detail) + std::string(texts.noSandboxAfter);
+        case StopCause::folder:
             break;
     }
-    return std::string(texts.noSandboxBefore) + std::string(detail) + std::string(texts.noSandboxAfter);
+    return std::string(texts.folderBefore) + std::string(detail) + std::string(texts.folderAfter);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ enum class StopCause {
     crashed,    // its process ended three times within a minute
     memory,     // it ran out of memory three times within a minute
     noSandbox,  // the sandbox it must run in cannot start
+    folder,     // a folder of the program's own cannot be used safely
 };
 
 // What the native dialog tells the user, with the one button that ends the program.
@@ -21,7 +22,7 @@ struct StopReport {
 };
 
 // In German when the system's most wanted language is German, in English otherwise. `detail` says what failed to
-// start, for `noSandbox`.
+// start, for `noSandbox`, and which folder cannot be used and why, for `folder`.
 StopReport stopReport(StopCause cause, std::string_view detail, std::span<const std::string> languages);
 
 }  // namespace tessmora::recovery

@@ -21,12 +21,28 @@ TEST(StopReport, SpeaksTheSystemsMostWantedLanguageOfTheTwo) {
 }
 
 TEST(StopReport, EachCauseSaysWhatTheUserCanDo) {
-    EXPECT_EQ(stopReport(StopCause::memory, "", english).message,
-              "The studio ran out of memory three times within a minute, so Tessmora will not restart it again. "
-              "Quit Tessmora, close other programs and add fewer or smaller images.");
-    EXPECT_EQ(stopReport(StopCause::crashed, "", german).message,
-              "Das Studio wurde innerhalb einer Minute dreimal beendet, daher startet Tessmora es nicht erneut. "
-              "Beende Tessmora und starte es neu. Wenn das wieder passiert, starte deinen Computer neu.");
+    const struct {
+        StopCause cause;
+        std::string_view detail;
+        const std::vector<std::string>& languages;
+        std::string_view message;
+    } cases[] = {
+        {StopCause::memory, "", english,
+         "The studio ran out of memory three times within a minute, so Tessmora will not restart it again. Quit "
+         "Tessmora, close other programs and add fewer or smaller images."},
+        {StopCause::crashed, "", german,
+         "Das Studio wurde innerhalb einer Minute dreimal beendet, daher startet Tessmora es nicht erneut. Beende "
+         "Tessmora und starte es neu. Wenn das wieder passiert, starte deinen Computer neu."},
+        {StopCause::folder, "/home/ada/.cache/studio is a link or not a folder", english,
+         "Tessmora keeps its caches and settings in folders of its own, and one of them cannot be used safely "
+         "(/home/ada/.cache/studio is a link or not a folder). Remove it, then start Tessmora again."},
+        {StopCause::folder, "x", german,
+         "Tessmora legt Zwischenspeicher und Einstellungen in eigenen Ordnern ab, und einer davon kann nicht sicher "
+         "verwendet werden (x). Entferne ihn und starte Tessmora dann neu."},
+    };
+    for (const auto& [cause, detail, languages, message] : cases) {
+        EXPECT_EQ(stopReport(cause, detail, languages).message, message);
+    }
     const std::string sandbox =
         stopReport(StopCause::noSandbox, "bwrap: Creating new namespace failed", english).message;
     EXPECT_NE(sandbox.find("(bwrap: Creating new namespace failed)"), std::string::npos) << sandbox;

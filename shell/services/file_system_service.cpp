@@ -66,15 +66,16 @@ std::expected<void, std::string> FileSystemService::checkHeaders(const CommandRe
     return {};
 }
 
-void FileSystemService::writeFile(const CommandRequest& request, const CommandReplyHandler& reply) const {
+void FileSystemService::writeFile(const CommandRequest& request, const CommandReplyHandler& reply,
+                                  const ChangeGate& gate) const {
     auto path = writeFileTarget(request);
     if (!path) return reply(std::unexpected(path.error()));
-    const auto replaced = writeWholeFile(*path, request.body);
+    const auto replaced = writeWholeFile(*path, request.body, gate);
     if (!replaced) return reply(std::unexpected(replaced.error()));
     reply(nothing());  // before `replaced` goes, with the blocks of a file that may be as large as this one
 }
 
-CommandResult FileSystemService::open(const CommandRequest& request) {
+CommandResult FileSystemService::open(const CommandRequest& request, const ChangeGate& gate) {
     const auto arguments = nlohmann::json::parse(request.body, nullptr, false);
     if (!arguments.is_object() || !arguments.contains("path") || !arguments["path"].is_string()) {
         return std::unexpected("open: expected {\"path\": text}");
@@ -96,7 +97,7 @@ CommandResult FileSystemService::open(const CommandRequest& request) {
         }
         ++opening_;
     }
-    auto file = openForWriting(*path);
+    auto file = openForWriting(*path, gate);
     const std::lock_guard lock(handlesMutex_);
     --opening_;
     if (!file) return std::unexpected(file.error());
@@ -105,13 +106,18 @@ CommandResult FileSystemService::open(const CommandRequest& request) {
     return CommandReply{CommandReply::Kind::json, nlohmann::json(handle).dump()};
 }
 
-CommandResult FileSystemService::write(const CommandRequest& request) {
+CommandResult FileSystemService::write(const CommandRequest& request, const ChangeGate& gate) {
     // The handle stays valid while this block is written, without holding the table's lock.
     auto file = openFileOf(request);
     if (!file) return std::unexpected(file.error());
-    if (auto written = writeAll((*file)->descriptor, request.body, (*file)->path); !written) {
-        return std::unexpected(written.error());
+    std::expected<void, std::string> written;
+    const auto writeBlock = [&] { written = writeAll((*file)->descriptor, request.body, (*file)->path); };
+    if (!gate) {
+        writeBlock();
+    } else if (!gate(writeBlock)) {
+        return std::unexpected("write: the page that opened " + (*file)->path.string() + " is gone");
     }
+    if (!written) return std::unexpected(written.error());
     return nothing();
 }
 

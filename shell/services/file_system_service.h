@@ -17,21 +17,24 @@ class FileSystemService {
   public:
     explicit FileSystemService(const FileScope& scope) : scope_(scope) {}
 
+    // Each command changes a file only through `gate`, while the page that sent it is the page shown (every change
+    // runs without one).
+
     // Write file: the body is the bytes; the headers "path" (percent-encoded UTF-8) and "options" (absent, empty,
     // "undefined" or "null": create the file, or replace its contents). Replies nothing, once the file is in place;
     // the file it replaced is let go of after the reply.
-    void writeFile(const CommandRequest& request, const CommandReplyHandler& reply) const;
+    void writeFile(const CommandRequest& request, const CommandReplyHandler& reply, const ChangeGate& gate = {}) const;
 
     // Open: JSON {"path": text, "options": absent or null} opens the file for streamed writing, created or emptied.
     // Replies the handle as a JSON number; it stays open for the run. There is no command that closes a handle, so
     // at most `maxOpenFiles` are ever open: past that, open is refused, and no page can take every descriptor of
     // the process.
-    CommandResult open(const CommandRequest& request);
+    CommandResult open(const CommandRequest& request, const ChangeGate& gate = {});
 
     static constexpr std::size_t maxOpenFiles = 16;
 
     // Write: the body is one block for the open file named by the "handle" header. Replies nothing.
-    CommandResult write(const CommandRequest& request);
+    CommandResult write(const CommandRequest& request, const ChangeGate& gate = {});
 
     // Closes every file opened for streamed writing; their handles are unknown from now on.
     void closeAll();

@@ -48,18 +48,35 @@ std::expected<std::string, int> temporaryName() {
     return ".tessmora-" + random->substr(0, 24) + ".part";
 }
 
-// What stands at the file's name now: nothing, a regular file (whose mode the new file takes) or a link (swapped in
-// since the check, replaced without being followed). Anything else is refused.
-std::expected<std::optional<mode_t>, int> replacedMode(int folder, const std::filesystem::path& name) {
+// What stands at the file's name now: nothing, a regular file (whose identity the new file keeps) or a link
+// (swapped in since the check, replaced without being followed). Anything else is refused.
+std::expected<std::optional<struct stat>, int> replacedFile(int folder, const std::filesystem::path& name) {
     struct stat status {};
     if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return std::nullopt;
         return std::unexpected(errno);
     }
     if (S_ISDIR(status.st_mode)) return std::unexpected(EISDIR);
-    if (S_ISREG(status.st_mode)) return std::optional<mode_t>(status.st_mode & 07777);
+    if (S_ISREG(status.st_mode)) return std::optional<struct stat>(status);
     if (S_ISLNK(status.st_mode)) return std::nullopt;
     return std::unexpected(0);  // a device, socket or pipe
+}
+
+// The permission bits a file keeps when it is written: never setuid or setgid, which would hand the new bytes the
+// rights the old ones had.
+mode_t keptMode(const struct stat& status) { return status.st_mode & 0777; }
+
+// Runs `change` through the gate; false when the page that asked is gone.
+bool throughGate(const ChangeGate& gate, const std::function<void()>& change) {
+    if (!gate) {
+        change();
+        return true;
+    }
+    return gate(change);
+}
+
+std::string pageGone(const std::filesystem::path& path) {
+    return "cannot write " + path.string() + ": the page that asked for it is gone";
 }
 
 std::string openFailure(const std::filesystem::path& path, int error) {
@@ -94,12 +111,13 @@ class TemporaryFile {
     bool renamed_ = false;
 };
 
-std::expected<TemporaryFile, int> createTemporaryFile(int folder, std::optional<mode_t> mode) {
+// Private while it takes the place of a file, until it has that file's mode.
+std::expected<TemporaryFile, int> createTemporaryFile(int folder, bool replacing) {
     // O_EXCL never follows a link and never opens a file that was there already.
     for (int attempt = 0; attempt < 8; ++attempt) {
         auto name = temporaryName();
         if (!name) return std::unexpected(name.error());
-        const int fd = openRetrying(folder, name->c_str(), O_WRONLY | O_CREAT | O_EXCL, mode ? 0600 : 0666);
+        const int fd = openRetrying(folder, name->c_str(), O_WRONLY | O_CREAT | O_EXCL, replacing ? 0600 : 0666);
         if (fd >= 0) return std::expected<TemporaryFile, int>(std::in_place, folder, std::move(*name), UniqueFd(fd));
         if (errno != EEXIST) return std::unexpected(errno);
     }
@@ -122,19 +140,60 @@ std::expected<void, std::string> writeStartingWriteback(const UniqueFd& file, st
     return {};
 }
 
-}  // namespace
-
-std::expected<UniqueFd, std::string> openForWriting(const std::filesystem::path& path) {
-    auto folder = openFolderOf(path);
-    if (!folder) return std::unexpected(openFailure(path, folder.error()));
-    // Non-blocking, so that a pipe at the name fails or opens at once instead of waiting for a reader; whatever
-    // was opened must be a regular file.
-    UniqueFd file(openRetrying(folder->get(), path.filename().c_str(),
-                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0666));
+// Opens the regular file at the path's name in `folder` for writing, without emptying it: non-blocking, so that a
+// pipe at the name fails or opens at once instead of waiting for a reader, and never through a link.
+std::expected<UniqueFd, std::string> openRegularFile(int folder, const std::filesystem::path& path, int flags) {
+    UniqueFd file(openRetrying(folder, path.filename().c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | flags, 0666));
     if (file.get() < 0) return std::unexpected(openFailure(path, errno));
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) return std::unexpected(openFailure(path, errno));
     if (!S_ISREG(status.st_mode)) return std::unexpected(openFailure(path, 0));
+    return file;
+}
+
+// Writes the file in place, as its one name and its folder require: emptied through the gate, then every byte, on
+// the disk before the reply. Its identity stays; only setuid and setgid go.
+std::expected<ReplacedFile, std::string> writeInPlace(int folder, const std::filesystem::path& path,
+                                                      std::span<const std::uint8_t> bytes, const ChangeGate& gate) {
+    auto file = openRegularFile(folder, path, 0);
+    if (!file) return std::unexpected(file.error());
+    struct stat status {};
+    if (::fstat(file->get(), &status) != 0) return std::unexpected(openFailure(path, errno));
+    int error = 0;
+    if (!throughGate(gate, [&] { error = ::ftruncate(file->get(), 0) == 0 ? 0 : errno; })) {
+        return std::unexpected(pageGone(path));
+    }
+    if (error != 0) return std::unexpected(systemFailure("cannot write", path, error));
+    if ((status.st_mode & 06000) != 0 && ::fchmod(file->get(), keptMode(status)) != 0) {
+        return std::unexpected(systemFailure("cannot write", path, errno));
+    }
+    if (auto written = writeStartingWriteback(*file, bytes, path); !written) return std::unexpected(written.error());
+    if (::fsync(file->get()) != 0) return std::unexpected(systemFailure("cannot write", path, errno));
+    if (auto closed = file->close(path); !closed) return std::unexpected(closed.error());
+    return ReplacedFile{};
+}
+
+// Gives the new file the owner and group of the one it replaces where the process may (a user may give a file a
+// group of their own, only root another owner), and its permission bits, set explicitly so that the process's
+// file-creation mask cannot narrow them.
+std::expected<void, int> keepIdentity(int file, const struct stat& replaced) {
+    if (::fchown(file, replaced.st_uid, replaced.st_gid) != 0) ::fchown(file, static_cast<uid_t>(-1), replaced.st_gid);
+    if (::fchmod(file, keptMode(replaced)) != 0) return std::unexpected(errno);
+    return {};
+}
+
+}  // namespace
+
+std::expected<UniqueFd, std::string> openForWriting(const std::filesystem::path& path, const ChangeGate& gate) {
+    auto folder = openFolderOf(path);
+    if (!folder) return std::unexpected(openFailure(path, folder.error()));
+    auto file = openRegularFile(folder->get(), path, O_CREAT);
+    if (!file) return std::unexpected(file.error());
+    int error = 0;
+    if (!throughGate(gate, [&] { error = ::ftruncate(file->get(), 0) == 0 ? 0 : errno; })) {
+        return std::unexpected(pageGone(path));
+    }
+    if (error != 0) return std::unexpected(systemFailure("cannot write", path, error));
     return file;
 }
 
@@ -154,32 +213,41 @@ std::expected<void, std::string> writeAll(const UniqueFd& file, std::span<const 
 }
 
 std::expected<ReplacedFile, std::string> writeWholeFile(const std::filesystem::path& path,
-                                                        std::span<const std::uint8_t> bytes) {
+                                                        std::span<const std::uint8_t> bytes, const ChangeGate& gate) {
     auto folder = openFolderOf(path);
     if (!folder) return std::unexpected(openFailure(path, folder.error()));
     const std::filesystem::path name = path.filename();
-    const auto mode = replacedMode(folder->get(), name);
-    if (!mode) return std::unexpected(openFailure(path, mode.error()));
-    auto temporary = createTemporaryFile(folder->get(), *mode);
-    if (!temporary) return std::unexpected(openFailure(path, temporary.error()));
+    const auto replaced = replacedFile(folder->get(), name);
+    if (!replaced) return std::unexpected(openFailure(path, replaced.error()));
+    // Another name of the file would keep the old bytes after a rename.
+    if (*replaced && (*replaced)->st_nlink > 1) return writeInPlace(folder->get(), path, bytes, gate);
+    auto temporary = createTemporaryFile(folder->get(), replaced->has_value());
+    if (!temporary) {
+        // A folder that takes no new file may still hold a file this process may write.
+        if (*replaced && (temporary.error() == EACCES || temporary.error() == EPERM)) {
+            return writeInPlace(folder->get(), path, bytes, gate);
+        }
+        return std::unexpected(openFailure(path, temporary.error()));
+    }
     if (auto written = writeStartingWriteback(temporary->file(), bytes, path); !written) {
         return std::unexpected(written.error());
     }
-    // The replaced file's mode, set explicitly so that the process's file-creation mask cannot narrow it.
-    if (*mode && ::fchmod(temporary->file().get(), **mode) != 0) {
-        return std::unexpected(systemFailure("cannot write", path, errno));
+    if (*replaced) {
+        if (auto kept = keepIdentity(temporary->file().get(), **replaced); !kept) {
+            return std::unexpected(systemFailure("cannot write", path, kept.error()));
+        }
     }
     // On the disk before the rename, so a crash leaves the old file or the new one, never an empty one.
     if (::fsync(temporary->file().get()) != 0) return std::unexpected(systemFailure("cannot write", path, errno));
     if (auto closed = temporary->file().close(path); !closed) return std::unexpected(closed.error());
     // Whatever stands at the name now, held without being opened for reading or following a link; nothing when
     // the name is free.
-    ReplacedFile replaced{UniqueFd(openRetrying(folder->get(), name.c_str(), O_PATH | O_NOFOLLOW))};
-    if (const int error = temporary->renameTo(name); error != 0) {
-        return std::unexpected(systemFailure("cannot replace", path, error));
-    }
+    ReplacedFile held{UniqueFd(openRetrying(folder->get(), name.c_str(), O_PATH | O_NOFOLLOW))};
+    int error = 0;
+    if (!throughGate(gate, [&] { error = temporary->renameTo(name); })) return std::unexpected(pageGone(path));
+    if (error != 0) return std::unexpected(systemFailure("cannot replace", path, error));
     ::fsync(folder->get());  // the rename itself; the file is in place whether or not this reaches the disk
-    return replaced;
+    return held;
 }
 
 }  // namespace tessmora::services

@@ -5,8 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <vector>
 #include <iostream>
 
@@ -143,6 +148,123 @@ TEST(OpenForWriting, ALinkSwappedInIsNotFollowed) {
     EXPECT_FALSE(openForWriting(folder.path() / "chosen" / "out.zip").has_value());
     EXPECT_EQ(readText(victim), "precious");
     EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "elsewhere"));
+}
+
+struct stat statusOf(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// A replace keeps what the file was: its owner and group, as far as the process may set them (root may set both),
+// and its permission bits, but never setuid or setgid, which would hand the new bytes the old ones' rights.
+TEST(WriteWholeFile, KeepsOwnerGroupAndModeButNeverSetuidOrSetgid) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    test_support::TempFolder folder;
+    const auto kept = folder.path() / "kept.zip";
+    writeText(kept, "earlier");
+    ASSERT_EQ(::chown(kept.c_str(), 65534, 4), 0);
+    ASSERT_EQ(::chmod(kept.c_str(), 06750), 0);
+    ASSERT_TRUE(writeWholeFile(kept, bytesOf("later")).has_value());
+    const struct stat status = statusOf(kept);
+    EXPECT_EQ(readText(kept), "later");
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 4u);
+    EXPECT_EQ(status.st_mode & 07777, 0750u);
+}
+
+// Every name of a file with several sees the new bytes: a new file renamed over one name would leave the others
+// with the old ones, so the file is written in place, and stays the same file.
+TEST(WriteWholeFile, AFileWithSeveralNamesIsWrittenInPlace) {
+    test_support::TempFolder folder;
+    const auto chosen = folder.path() / "chosen.zip";
+    const auto other = folder.path() / "other name.zip";
+    writeText(chosen, "a longer earlier content");
+    std::filesystem::create_hard_link(chosen, other);
+    ASSERT_EQ(::chmod(chosen.c_str(), 02640), 0);
+    const ino_t inode = statusOf(chosen).st_ino;
+    ASSERT_TRUE(writeWholeFile(chosen, bytesOf("later")).has_value());
+    EXPECT_EQ(readText(chosen), "later");
+    EXPECT_EQ(readText(other), "later");
+    EXPECT_EQ(statusOf(chosen).st_ino, inode);
+    EXPECT_EQ(statusOf(chosen).st_mode & 07777, 0640u);
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"chosen.zip", "other name.zip"}));
+}
+
+// Runs `check` as an ordinary user (nobody, when the test runs as root) in a child process; its result is the
+// child's exit status.
+int asOrdinaryUser(const std::function<bool()>& check) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                                 ::setresuid(65534, 65534, 65534) != 0)) {
+            ::_exit(2);
+        }
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+}
+
+// A writable file in a folder that takes no new file (one the user may not write) can still be saved, as the plain
+// open-and-write would: in place. A new file there still cannot be made.
+TEST(WriteWholeFile, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    test_support::TempFolder folder;
+    const auto shut = folder.path() / "shut";
+    std::filesystem::create_directory(shut);
+    writeText(shut / "kept.zip", "earlier");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+        ASSERT_EQ(::chown(shut.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown((shut / "kept.zip").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(shut.c_str(), 0555), 0);
+    const int outcome = asOrdinaryUser([&] {
+        const auto kept = writeWholeFile(shut / "kept.zip", bytesOf("later"));
+        const auto fresh = writeWholeFile(shut / "new.zip", bytesOf("new"));
+        return kept.has_value() && !fresh.has_value() &&
+               fresh.error() == "cannot open " + (shut / "new.zip").string() + ": Permission denied";
+    });
+    ::chmod(shut.c_str(), 0755);
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(readText(shut / "kept.zip"), "later");
+    EXPECT_EQ(namesIn(shut), std::vector<std::string>{"kept.zip"});
+}
+
+// The gate decides, at the last step, whether the page that asked is still the one shown: a write whose page is
+// gone changes nothing, replaced or in place, and leaves no temporary file.
+TEST(WriteWholeFile, AWriteWhosePageIsGoneChangesNothing) {
+    test_support::TempFolder folder;
+    const auto kept = folder.path() / "kept.zip";
+    const auto linked = folder.path() / "linked.zip";
+    writeText(kept, "earlier");
+    writeText(linked, "earlier too");
+    std::filesystem::create_hard_link(linked, folder.path() / "second name.zip");
+    const ChangeGate gone = [](const std::function<void()>&) { return false; };
+    for (const auto& path : {kept, linked, folder.path() / "new.zip"}) {
+        const auto result = writeWholeFile(path, bytesOf("from a page that is gone"), gone);
+        ASSERT_FALSE(result.has_value()) << path;
+        EXPECT_EQ(result.error(), "cannot write " + path.string() + ": the page that asked for it is gone");
+    }
+    EXPECT_EQ(readText(kept), "earlier");
+    EXPECT_EQ(readText(linked), "earlier too");
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"kept.zip", "linked.zip", "second name.zip"}));
+}
+
+TEST(WriteWholeFile, TheRenameItselfRunsInsideTheGate) {
+    test_support::TempFolder folder;
+    const auto kept = folder.path() / "kept.zip";
+    writeText(kept, "earlier");
+    std::vector<std::string> seen;
+    const ChangeGate watching = [&](const std::function<void()>& change) {
+        seen.push_back(readText(kept));
+        change();
+        seen.push_back(readText(kept));
+        return true;
+    };
+    ASSERT_TRUE(writeWholeFile(kept, bytesOf("later"), watching).has_value());
+    EXPECT_EQ(seen, (std::vector<std::string>{"earlier", "later"}));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ NativeServices::NativeServices(std::string launchKey, std::string appOrigin)
     : launchKey_(std::move(launchKey)), appOrigin_(std::move(appOrigin)) {}
 
 std::string NativeServices::launchKey() const {
-    const std::lock_guard lock(keyMutex_);
+    const std::shared_lock lock(keyMutex_);
     return launchKey_;
 }
 
@@ -17,7 +17,8 @@ std::expected<std::string, std::string> NativeServices::startNewPage() {
     auto key = makeLaunchKey();
     if (!key) return std::unexpected(key.error());
     {
-        const std::lock_guard lock(keyMutex_);
+        // Waits for a change to a file that the old page's request has under way.
+        const std::unique_lock lock(keyMutex_);
         launchKey_ = *key;
     }
     fileSystem_.closeAll();
@@ -52,10 +53,19 @@ void NativeServices::handle(const CommandRequest& request, const SaveDialogRunne
                         reply(std::move(result));
                     });
     }
-    if (command == commands::writeFile) return fileSystem_.writeFile(request, reply);
-    if (command == commands::open) return reply(fileSystem_.open(request));
-    if (command == commands::write) return reply(fileSystem_.write(request));
+    if (command == commands::writeFile) return fileSystem_.writeFile(request, reply, pageGate(request));
+    if (command == commands::open) return reply(fileSystem_.open(request, pageGate(request)));
+    if (command == commands::write) return reply(fileSystem_.write(request, pageGate(request)));
     reply(std::unexpected("no handler for " + request.command));
+}
+
+ChangeGate NativeServices::pageGate(const CommandRequest& request) const {
+    return [this, &request](const std::function<void()>& change) {
+        const std::shared_lock lock(keyMutex_);
+        if (!checkPermission(request, launchKey_, appOrigin_)) return false;
+        change();
+        return true;
+    };
 }
 
 bool NativeServices::claimDialog(const std::string& windowLabel) {

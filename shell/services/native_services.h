@@ -4,6 +4,7 @@
 #include <expected>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <string>
 
 #include "services/command.h"
@@ -42,10 +43,13 @@ class NativeServices {
     void handle(const CommandRequest& request, const SaveDialogRunner& runSaveDialog, CommandReplyHandler reply);
 
   private:
+    // Changes a file for `request` only while its key is the page's key, and holds off a new page meanwhile: a write
+    // of a page that is gone never lands after the next page has loaded.
+    ChangeGate pageGate(const CommandRequest& request) const;
     bool claimDialog(const std::string& windowLabel);
     void releaseDialog(const std::string& windowLabel);
 
-    mutable std::mutex keyMutex_;
+    mutable std::shared_mutex keyMutex_;
     std::string launchKey_;
     const std::string appOrigin_;
     FileScope fileScope_;

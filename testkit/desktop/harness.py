@@ -1,7 +1,9 @@
 """Starts what the desktop tests and the shell benchmarks need: a virtual X display, WebKitWebDriver, and the shell
 under either."""
 
+import ctypes
 import os
+import pwd
 import shutil
 import socket
 import subprocess
@@ -12,10 +14,61 @@ from pathlib import Path
 
 from testkit.desktop.webdriver import Session, WebDriver
 
-ROOT = Path(__file__).resolve().parents[2]
+# The program refuses to run as root, whose rights its web content would keep: run by root (as CI runs), the tests
+# start the shell and WebKitWebDriver as this ordinary user, which scripts/ordinary-user.sh sets up (`make test`
+# does). Run by anyone else, they start it as themselves.
+ORDINARY_USER = 'tessmora-user'
+
+
+def _app_user() -> pwd.struct_passwd | None:
+    if os.geteuid() != 0:
+        return None
+    try:
+        return pwd.getpwnam(ORDINARY_USER)
+    except KeyError:
+        raise RuntimeError(f'run as root, the tests start the shell as {ORDINARY_USER}: '
+                           'set it up with `bash scripts/ordinary-user.sh`') from None
+
+
+APP_USER = _app_user()
+# Options of subprocess.Popen that start a process as the shell's user.
+AS_APP_USER = {'user': APP_USER.pw_uid, 'group': APP_USER.pw_gid, 'extra_groups': []} if APP_USER else {}
+
+
+def give_to_app_user(path: Path) -> Path:
+    """Makes the shell's user the owner of `path`, for a folder the shell writes in."""
+    if APP_USER:
+        os.chown(path, APP_USER.pw_uid, APP_USER.pw_gid)
+    return path
+
+
+def app_folder(prefix: str) -> Path:
+    """A fresh temporary folder that the shell may write in."""
+    return give_to_app_user(Path(tempfile.mkdtemp(prefix=prefix)))
+
+
+def _reachable(checkout: Path) -> Path:
+    """The checkout as the shell's user reaches it: as it is, or, where it sits in a folder that user may not enter
+    (root's home), bound to a folder under /tmp in a mount namespace of the test process's own, which the processes
+    it starts share and which ends with it."""
+    if not APP_USER or subprocess.run(['test', '-r', str(checkout / 'Makefile')], **AS_APP_USER).returncode == 0:
+        return checkout
+    if ctypes.CDLL(None, use_errno=True).unshare(0x00020000) != 0:  # CLONE_NEWNS
+        raise OSError(ctypes.get_errno(), 'no mount namespace for the checkout')
+    # Mounts made outside still reach this namespace; none made here leaves it.
+    subprocess.run(['mount', '--make-rslave', '/'], check=True)
+    place = Path(tempfile.mkdtemp(prefix='tessmora-checkout-'))
+    place.chmod(0o755)
+    subprocess.run(['mount', '--bind', str(checkout), str(place)], check=True)
+    return place
+
+
+CHECKOUT = Path(__file__).resolve().parents[2]
+ROOT = _reachable(CHECKOUT)
 # Where the executables are: build/ unless TESSMORA_BINARIES names another folder (`make test-asan` names the
 # sanitizer build's).
-BINARIES = Path(os.environ.get('TESSMORA_BINARIES', ROOT / 'build'))
+_binaries = Path(os.environ.get('TESSMORA_BINARIES', CHECKOUT / 'build')).resolve()
+BINARIES = ROOT / _binaries.relative_to(CHECKOUT) if _binaries.is_relative_to(CHECKOUT) else _binaries
 APP = BINARIES / 'tessmora'
 WEBDRIVER_APP = BINARIES / 'tessmora-webdriver'
 # The WebDriver build around the test front end of e2e/desktop/pages.
@@ -71,7 +124,7 @@ class AppEnvironment:
     whatever the shell might write on its own (a download) would land there."""
 
     def __init__(self, display: VirtualDisplay, **extra: str):
-        self.home = Path(tempfile.mkdtemp(prefix='tessmora-desktop-'))
+        self.home = app_folder('tessmora-desktop-')
         self.variables = {key: value for key, value in os.environ.items()
                           if key not in ('WAYLAND_DISPLAY', 'LANGUAGE', 'LC_ALL', 'LC_MESSAGES',
                                          'DBUS_SESSION_BUS_ADDRESS')}
@@ -80,8 +133,10 @@ class AppEnvironment:
                               XDG_CACHE_HOME=str(self.home / 'cache'), XDG_RUNTIME_DIR=str(self.home / 'run'),
                               **extra)
         (self.home / 'run').mkdir(mode=0o700)
+        give_to_app_user(self.home / 'run')
         self.bus = subprocess.Popen(['dbus-daemon', '--session', '--nofork', '--print-address=1'],
-                                    env=self.variables, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                    env=self.variables, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                    **AS_APP_USER)
         self.variables['DBUS_SESSION_BUS_ADDRESS'] = self.bus.stdout.readline().strip()
 
     def xdotool(self, *args: str) -> list[str]:
@@ -101,7 +156,7 @@ def running_app(environment: AppEnvironment, binary: Path | str = APP):
     """Starts `binary` on the environment's display and yields the id of its main window once that shows; ends
     the process afterwards if it still runs."""
     app = subprocess.Popen([str(binary)], env=environment.variables, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
+                           stderr=subprocess.DEVNULL, **AS_APP_USER)
     try:
         yield environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')[0]
     finally:
@@ -141,7 +196,7 @@ class WebDriverService:
     def __enter__(self):
         port = free_port()
         self.process = subprocess.Popen(['WebKitWebDriver', f'--port={port}'], env=self.environment.variables,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **AS_APP_USER)
         self.driver = WebDriver(f'http://127.0.0.1:{port}')
         wait_until(lambda: self.process.poll() is not None or self.driver.ready(), 'WebKitWebDriver')
         if self.process.poll() is not None:

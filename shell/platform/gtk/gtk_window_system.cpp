@@ -38,21 +38,24 @@ std::vector<std::string> systemLanguages() {
 
 class GtkWindowSystem final : public WindowSystem {
   public:
-    GtkWindowSystem(AppSpec appSpec, GObjectPtr<WebKitWebContext> context, std::shared_ptr<drop::DropRegistry> drops,
-                    network::ClosedLoopbackPort closedPort, std::vector<std::string> languages)
+    GtkWindowSystem(AppSpec appSpec, GObjectPtr<GDBusConnection> session, GObjectPtr<WebKitWebContext> context,
+                    std::shared_ptr<drop::DropRegistry> drops, network::ClosedLoopbackPort closedPort,
+                    std::vector<std::string> languages, std::optional<std::string> unusableFolder)
         : appSpec_(std::move(appSpec)),
+          session_(std::move(session)),
           context_(std::move(context)),
           drops_(std::move(drops)),
           closedPort_(std::move(closedPort)),
-          languages_(std::move(languages)) {
-        if (appSpec_.allowAutomation) {
+          languages_(std::move(languages)),
+          unusableFolder_(std::move(unusableFolder)) {
+        if (context_ && appSpec_.allowAutomation) {
             webkit_web_context_set_automation_allowed(context_.get(), TRUE);
             g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted), this);
         }
     }
 
     ~GtkWindowSystem() override {
-        g_signal_handlers_disconnect_by_data(context_.get(), this);
+        if (context_) g_signal_handlers_disconnect_by_data(context_.get(), this);
         if (window_) gtk_widget_destroy(window_);
     }
 
@@ -71,6 +74,11 @@ class GtkWindowSystem final : public WindowSystem {
 
     WebKitWebView* ensureMainWindow() {
         if (view_ || setupError_ || stopped_) return view_;
+        // No engine was set up: its files would have gone where others could plant what it opens.
+        if (unusableFolder_) {
+            stop(recovery::StopCause::folder, *unusableFolder_);
+            return nullptr;
+        }
         // The web view ends the whole program when its sandbox fails to start, and web content never runs outside
         // one: so the sandbox is tried first, and the user told what to do when it cannot start.
         if (auto sandbox = gtk::checkWebContentSandbox(); !sandbox) {
@@ -174,10 +182,12 @@ class GtkWindowSystem final : public WindowSystem {
     }
 
     AppSpec appSpec_;
-    GObjectPtr<WebKitWebContext> context_;
+    GObjectPtr<GDBusConnection> session_;  // the shell's session bus connection, held for the run
+    GObjectPtr<WebKitWebContext> context_;  // none when a folder of the program's cannot be used
     std::shared_ptr<drop::DropRegistry> drops_;
     network::ClosedLoopbackPort closedPort_;  // the web view's proxy, held for the whole run
     std::vector<std::string> languages_;
+    std::optional<std::string> unusableFolder_;
     recovery::RestartBudget restarts_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
@@ -192,21 +202,27 @@ std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(App
     // desktop entry and the desktop shows the entry's name and icon for the window.
     g_set_prgname(std::string(appSpec.config.identifier).c_str());
     g_set_application_name(std::string(appSpec.config.productName).c_str());
-    gtk::prepareEngineEnvironment(appSpec.engineAccess, appSpec.config.identifier);
+    auto folders = gtk::prepareEngineEnvironment(appSpec.engineAccess, appSpec.config.identifier);
     // No arguments reach GTK: the program takes no options.
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("no display could be opened");
+    GObjectPtr<GDBusConnection> session = gtk::detachEngineFromTheSession();
     auto closedPort = network::ClosedLoopbackPort::reserve();
     if (!closedPort) return std::unexpected(closedPort.error());
     std::vector<std::string> languages = systemLanguages();
-    GObjectPtr<WebKitWebContext> context = gtk::createWebContext(appSpec.config, languages);
+    auto drops = std::make_shared<drop::DropRegistry>(appSpec.config.appOrigin());
+    if (!folders) {
+        return std::make_unique<GtkWindowSystem>(std::move(appSpec), std::move(session), nullptr, std::move(drops),
+                                                 std::move(*closedPort), std::move(languages), folders.error());
+    }
+    GObjectPtr<WebKitWebContext> context = gtk::createWebContext(*folders, languages);
     if (!context) return std::unexpected("the web view engine could not be set up");
     gtk::confineToTheShell(context.get(), closedPort->proxyAddress());
-    auto drops = std::make_shared<drop::DropRegistry>(appSpec.config.appOrigin());
     gtk::registerAppScheme(context.get(), appSpec.config.appScheme,
                            gtk::servingDroppedFiles(drops, appSpec.serveAppScheme));
     gtk::registerIpcScheme(context.get(), appSpec.nativeServices);
-    return std::make_unique<GtkWindowSystem>(std::move(appSpec), std::move(context), std::move(drops),
-                                             std::move(*closedPort), std::move(languages));
+    return std::make_unique<GtkWindowSystem>(std::move(appSpec), std::move(session), std::move(context),
+                                             std::move(drops), std::move(*closedPort), std::move(languages),
+                                             std::nullopt);
 }
 
 }  // namespace tessmora::platform

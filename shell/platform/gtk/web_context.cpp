@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "program_folders.h"
 #include "recovery/memory_limit.h"
 #include "recovery/sandbox_probe.h"
 
@@ -51,10 +52,15 @@ bool hasRenderNode() {
 // an inspector to any local process, turn the sandbox off or load other code. Those go before the engine starts, and
 // the shell's own are set. JavaScriptCore's concurrent JIT now and then breaks the first WebP encode of a freshly
 // instantiated encoder module on this engine (WebKitGTK 2.50): 9 of 540 such encodes trapped, returned nothing or
-// gave other bytes, and none of 600 did with compilation on the thread that runs the code. The cache home becomes
-// the program's own folder, made now, before GLib first reads it (it keeps the first answer) and before the engine's
-// sandbox binds it into the web content process.
-void prepareEngineEnvironment(EngineAccess access, std::string_view identifier) {
+// gave other bytes, and none of 600 did with compilation on the thread that runs the code.
+//
+// The engine's sandbox gives web content GLib's cache home to write (as the parent of GStreamer's registry, and
+// its fontconfig folder), and everything else of the program and the engine that keeps caches reads the cache home
+// from the environment: Mesa's shader cache and fontconfig in this process, the network process's disk cache and
+// HSTS store through the data manager. GLib keeps the first answer it gives, so it is asked now, while the
+// environment names the web content's own folder, and the environment then names the engine's: web content can
+// plant nothing in a folder that another process of the program opens.
+std::expected<EngineFolders, std::string> prepareEngineEnvironment(EngineAccess access, std::string_view identifier) {
     const std::unique_ptr<gchar*, decltype(&g_strfreev)> names(g_listenv(), g_strfreev);
     const std::vector<std::string> present(names.get(), names.get() + g_strv_length(names.get()));
     for (const std::string& name : engineVariablesToRemove(present, access)) g_unsetenv(name.c_str());
@@ -62,20 +68,49 @@ void prepareEngineEnvironment(EngineAccess access, std::string_view identifier) 
         g_setenv(variable.name.c_str(), variable.value.c_str(), variable.replace);
     }
     const gchar* cacheHome = g_getenv("XDG_CACHE_HOME");
-    const std::string ownCache = programCacheHome(cacheHome ? std::optional<std::string_view>(cacheHome) : std::nullopt,
-                                                  g_get_home_dir(), identifier);
-    g_mkdir_with_parents(ownCache.c_str(), 0700);
-    g_setenv("XDG_CACHE_HOME", ownCache.c_str(), TRUE);
+    auto cache = openOwnFolder(userCacheHome(cacheHome ? std::optional<std::string_view>(cacheHome) : std::nullopt,
+                                             g_get_home_dir()),
+                               identifier);
+    if (!cache) return std::unexpected(cache.error());
+    auto webContent = openOwnFolder(*cache, "web-content");
+    if (!webContent) return std::unexpected(webContent.error());
+    auto engineCache = openOwnFolder(*cache, "engine");
+    if (!engineCache) return std::unexpected(engineCache.error());
+    auto data = openOwnFolder(g_get_user_data_dir(), identifier);
+    if (!data) return std::unexpected(data.error());
+    // The engine binds its media-keys folder into the sandbox for web content to write, and this process reads (or
+    // makes) the salt file in it as the engine starts: only a regular file may stand there.
+    if (auto checked = removeUnlessRegularFile(*data, "mediakeys/v1/salt"); !checked) {
+        return std::unexpected(checked.error());
+    }
+
+    g_setenv("XDG_CACHE_HOME", webContent->path.c_str(), TRUE);
+    if (webContent->path != g_get_user_cache_dir()) {
+        return std::unexpected("GLib read the cache home before the shell set it: " + std::string(g_get_user_cache_dir()));
+    }
+    g_setenv("XDG_CACHE_HOME", engineCache->path.c_str(), TRUE);
+    return EngineFolders{webContent->path, engineCache->path, data->path};
+}
+
+GObjectPtr<GDBusConnection> detachEngineFromTheSession() {
+    // Held for the run: GLib hands the one connection to whoever asks for the session bus later, which with the
+    // address gone from the environment it could otherwise find only where systemd puts the bus.
+    GObjectPtr<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    for (const VariableChange& change : variablesAfterConnecting()) {
+        if (change.value) {
+            g_setenv(change.name.c_str(), change.value->c_str(), TRUE);
+        } else {
+            g_unsetenv(change.name.c_str());
+        }
+    }
+    return session;
 }
 
 std::expected<void, std::string> checkWebContentSandbox() { return recovery::probeSandbox(sandboxTools); }
 
-GObjectPtr<WebKitWebContext> createWebContext(const ShellConfig& config, std::span<const std::string> languages) {
-    const std::string folder(config.identifier);
-    const GCharPtr dataFolder(g_build_filename(g_get_user_data_dir(), folder.c_str(), nullptr));
-    // The cache home is the program's own folder already (prepareEngineEnvironment).
+GObjectPtr<WebKitWebContext> createWebContext(const EngineFolders& folders, std::span<const std::string> languages) {
     const GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-        "base-data-directory", dataFolder.get(), "base-cache-directory", g_get_user_cache_dir(), nullptr));
+        "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.engineCache.c_str(), nullptr));
     const std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> memory(
         memoryPressure(), webkit_memory_pressure_settings_free);
     GObjectPtr<WebKitWebContext> context(
