@@ -186,6 +186,7 @@ bench: deps desktop-test-shell $(WEBP_MODULE) $(STAMPS)/stress-photos build/benc
 	node scripts/run-ts.mjs bench/completeness.ts
 	node scripts/run-ts.mjs bench/zip-writer.ts
 	node scripts/run-ts.mjs bench/webp-encode.ts
+	node scripts/run-ts.mjs bench/read-back.ts
 	node scripts/run-ts.mjs bench/batch.ts chromium
 	node scripts/run-ts.mjs bench/batch.ts shell
 	node scripts/run-ts.mjs bench/preview-pan.ts

@@ -2,6 +2,7 @@ import type { ImageFormat } from '../pipeline/formats';
 import type { NativeTiming } from './native-batch';
 import { megapixels, type ListedPhoto } from '../testkit/photo-list';
 import { mebibytes } from './process-memory';
+import { median } from './measure';
 import { STAGES, type StageTimes } from '../testkit/in-page/stages';
 import type { ConvertTiming, ImportTiming } from '../testkit/in-page/studio-batch';
 
@@ -26,18 +27,13 @@ export interface BatchRound {
 
 // Goals of the batch ratios, where there is one.
 const GOALS: Record<string, Partial<Record<ImageFormat, number>>> = {
-  Chromium: { webp: 1.5, jpeg: 1.8, png: 1.5 },
-  'desktop shell (WebKitGTK)': { webp: 4 },
+  Chromium: { webp: 1, jpeg: 1.8, png: 1.5 },
+  'desktop shell (WebKitGTK)': { webp: 1.5 },
 };
 
 // How far the page's process may rise above its idle size while it converts a batch one image at a time.
 const PAGE_PEAK_GOAL_MIB = 600;
 
-function median(values: readonly number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length / 2;
-  return sorted.length % 2 ? (sorted[Math.floor(middle)] ?? NaN) : ((sorted[middle - 1] ?? NaN) + (sorted[middle] ?? NaN)) / 2;
-}
 
 const seconds = (ms: number) => `${(ms / 1000).toFixed(1)} s`;
 const ratio = (value: number) => `${value.toFixed(2)}×`;

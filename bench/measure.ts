@@ -27,7 +27,9 @@ export function compareCallTimes(subject: () => void, reference: () => void, cal
   return { subjectTime: median(subjectTimes), referenceTime: median(referenceTimes), ratio: median(ratios) };
 }
 
-function median(values: number[]): number {
+// The middle value, or the mean of the two middle values of an even count; NaN for none.
+export function median(values: readonly number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)] ?? Number.NaN;
+  const middle = sorted.length / 2;
+  return sorted.length % 2 ? (sorted[Math.floor(middle)] ?? NaN) : ((sorted[middle - 1] ?? NaN) + (sorted[middle] ?? NaN)) / 2;
 }

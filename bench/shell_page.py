@@ -1,7 +1,8 @@
 """The benchmarks' way into the desktop shell: starts build/tessmora-test-pages under Xvfb through WebKitWebDriver
-(the test kit's desktop harness) and runs functions of testkit/in-page/studio-batch.ts inside its page for a Node benchmark. Each
-line on standard input is a JSON call {"function": name, "args": [...]}; each answer is one JSON line
-{"value": ...} or {"error": text}. The first line printed is {"ready": true} once the page has loaded."""
+(the test kit's desktop harness) and runs functions of the test kit's in-page modules (studio-batch.ts,
+webp-worker-timing.ts, read-back-ways.ts) inside its page for a Node benchmark. Each line on standard input is a JSON
+call {"function": name, "args": [...]}; each answer is one JSON line {"value": ...} or {"error": text}. The first line
+printed is {"ready": true} once the page has loaded."""
 
 import json
 import sys
@@ -10,7 +11,7 @@ from testkit.desktop.harness import TEST_PAGES_APP, AppEnvironment, VirtualDispl
 from testkit.desktop.webdriver import WebDriverError
 
 CALL_TIMEOUT = 3600
-CALL = 'const [name, ...rest] = args; return await window.studioBatch[name](...rest);'
+CALL = 'const [name, ...rest] = args; return await window.benchPage[name](...rest);'
 
 
 def main():

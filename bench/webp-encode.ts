@@ -1,10 +1,15 @@
 // Encode time per megapixel of the WebP module's SIMD and plain builds, in Node and in a Chromium worker,
 // divided by native libwebp (Debian's cwebp) on the same pixels in the same run. Goal: SIMD ≤ 1.3× native.
+// Then the studio's own worker, as a convert run uses it, in Chromium and in the desktop shell, on the same photos
+// fitted within 1920 pixels as the batch converts them, against cwebp on those pixels. Goal in the shell: ≤ 1.2×.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { callPage, openHarnessAt, serveFixture } from '../testkit/browser/page';
+import type { WorkerTimes } from '../testkit/in-page/webp-worker-timing';
+import { openShellPage } from './batch-pages';
+import { median } from './measure';
 import { startHarnessServer } from '../testkit/browser/server';
 import type { WebpBuild, WebpEncoderModule } from '../pipeline/webp/encoder-module';
 import { webpOptions } from '../pipeline/webp/encoder-options';
@@ -15,6 +20,9 @@ const PHOTOS = ['nature/Dune.jpg', 'nature/TwoWings.jpg', 'abstract/Elephants_38
 const QUALITY = 82;
 const REPEATS = 3;
 const BUILDS: WebpBuild[] = ['simd', 'plain'];
+const STUDIO_EDGE = 1920;
+// Encodes of the same pixels by one worker session: the first loads the module, the median of the rest counts.
+const SESSION_ENCODES = 6;
 
 const megapixels = (photo: Photo) => (photo.width * photo.height) / 1e6;
 
@@ -60,24 +68,68 @@ async function nodeMs(build: WebpBuild, photo: Photo): Promise<number> {
   return best;
 }
 
+type SessionTimer = (photo: Photo) => Promise<WorkerTimes>;
+
 // One dev server and one Chromium for all worker timings; the page module starts a worker per measurement.
-async function withChromium<T>(use: (time: (photo: Photo, build: WebpBuild) => Promise<number>) => Promise<T>): Promise<T> {
+async function withChromium<T>(
+  use: (time: (photo: Photo, build: WebpBuild) => Promise<number>, timeSession: SessionTimer) => Promise<T>,
+): Promise<T> {
   const server = await startHarnessServer();
   const session = await openHarnessAt(server.origin);
+  const call = <R>(module: string, name: string, ...args: unknown[]) => callPage<R>(session.page, module, name, ...args);
   try {
-    return await use(async (photo, build) => {
-      const url = await serveFixture(session.page, `${photo.name}.rgba`, photo.rgba);
-      return callPage<number>(session.page, '/bench/webp-encode.page.ts', 'timeInWorker', url, photo.width, photo.height, build, QUALITY, REPEATS);
-    });
+    return await use(
+      async (photo, build) => {
+        const url = await serveFixture(session.page, `${photo.name}.rgba`, photo.rgba);
+        return call<number>('/bench/webp-encode.page.ts', 'timeInWorker', url, photo.width, photo.height, build, QUALITY, REPEATS);
+      },
+      async (photo) => {
+        const url = await serveFixture(session.page, `${photo.name}@${photo.width}.rgba`, photo.rgba);
+        await call('/testkit/in-page/webp-worker-timing.ts', 'fetchPixels', url);
+        return call<WorkerTimes>('/testkit/in-page/webp-worker-timing.ts', 'timeWorker', photo.width, photo.height, QUALITY, SESSION_ENCODES);
+      },
+    );
   } finally {
     await session.close();
     await server.close();
   }
 }
 
-const photos = PHOTOS.map(loadPhoto);
+// The shell's test build, whose page hosts the same timing module.
+async function withShell<T>(use: (timeSession: SessionTimer) => Promise<T>): Promise<T> {
+  const page = await openShellPage();
+  try {
+    return await use(async (photo) => {
+      await page.call('receivePixels', Buffer.from(photo.rgba).toString('base64'));
+      return page.call<WorkerTimes>('timeWorker', photo.width, photo.height, QUALITY, SESSION_ENCODES);
+    });
+  } finally {
+    await page.close();
+  }
+}
+
+
+// cwebp's best of REPEATS right before and right after the worker's session, so that the load the session met is
+// the load its reference met.
+async function besideNative(photo: Photo, time: SessionTimer): Promise<{ times: WorkerTimes; native: number }> {
+  const before = nativeMs(photo);
+  const times = await time(photo);
+  return { times, native: (before + nativeMs(photo)) / 2 };
+}
+
+function sessionRow(engine: string, { times, native }: { times: WorkerTimes; native: number }): string {
+  const later = median(times.later);
+  return (
+    `${engine} (${times.build} build): cwebp ${native.toFixed(0)} ms, first ${times.first.toFixed(0)} ms ` +
+    `(${(times.first / native).toFixed(2)}×), later median ${later.toFixed(0)} ms (${(later / native).toFixed(2)}×)`
+  );
+}
+
+const photos = PHOTOS.map((name) => loadPhoto(name));
+const studioPhotos = PHOTOS.map((name) => loadPhoto(name, STUDIO_EDGE));
 const rows: string[] = [];
-await withChromium(async (timeInChromium) => {
+const sessionRows = new Map<Photo, string[]>(studioPhotos.map((photo) => [photo, []]));
+await withChromium(async (timeInChromium, timeSession) => {
   for (const photo of photos) {
     const native = nativeMs(photo) / megapixels(photo);
     const ratios: string[] = [];
@@ -91,6 +143,19 @@ await withChromium(async (timeInChromium) => {
         `native ${native.toFixed(1)} ms/MP; ${ratios.join('; ')}`,
     );
   }
+  for (const photo of studioPhotos) sessionRows.get(photo)?.push(sessionRow('Chromium', await besideNative(photo, timeSession)));
+});
+await withShell(async (timeSession) => {
+  for (const photo of studioPhotos) sessionRows.get(photo)?.push(sessionRow('shell', await besideNative(photo, timeSession)));
 });
 for (const row of rows) console.log(row);
 console.log('(ratios are module time per megapixel ÷ native cwebp time per megapixel; goal: SIMD ≤ 1.3×)');
+for (const [photo, cells] of sessionRows) {
+  console.log(
+    `The studio's WebP worker, ${SESSION_ENCODES} encodes in one session, ${photo.name} ${photo.width} × ${photo.height}: ` +
+      cells.join('; '),
+  );
+}
+console.log(
+  "(request to reply, transfers included, ÷ cwebp's read and encode of the same pixels in the same run; goal in the shell: later median ≤ 1.2×)",
+);

@@ -40,9 +40,10 @@ wait
 emcc "${common[@]}" -std=c++20 -Wall -Wextra -Wpedantic -c "$entry" -o "$objects/encode.o"
 
 # web,worker ES module; no eval (the page's policy forbids it); memory grows up to 2 GB because a lossless
-# encode of the largest allowed image needs far more than a lossy one.
+# encode of the largest allowed image needs far more than a lossy one. A worker instantiates the module that the
+# page compiled (instantiateWasm), or fetches its own (locateFile); Node hands the bytes (wasmBinary).
 emcc "${common[@]}" --bind "$objects"/*.o -o "$out/$name.js" \
   -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createWebpEncoder \
   -sDYNAMIC_EXECUTION=0 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2GB -sFILESYSTEM=0 \
-  -sINCOMING_MODULE_JS_API=locateFile,wasmBinary
+  -sINCOMING_MODULE_JS_API=locateFile,wasmBinary,instantiateWasm
 rm -rf "$objects"

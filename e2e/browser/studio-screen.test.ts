@@ -231,6 +231,67 @@ describe('converting', () => {
     await page.getByText('Image download started.').waitFor();
   });
 
+  // Each decode of the run waits until the test lets it go, so the test knows which item is in hand.
+  const HOLD_DECODES = `
+    const decode = window.createImageBitmap.bind(window);
+    window.heldDecodes = [];
+    window.createImageBitmap = (...args) => new Promise((go) => window.heldDecodes.push(go)).then(() => decode(...args));
+  `;
+  const releaseDecode = (count: number) =>
+    page.evaluate(`new Promise((done) => {
+      const wait = () => (window.heldDecodes.length >= ${count} ? done(window.heldDecodes[${count - 1}]()) : setTimeout(wait, 20));
+      wait();
+    })`);
+  // The fill's drawn share of the convert button, once its transition has settled.
+  const fillShare = (share: number) =>
+    page.waitForFunction(`(() => {
+      const fill = document.querySelector('.convert-button .convert-fill');
+      const button = document.querySelector('.convert-button');
+      return fill !== null && Math.abs(fill.getBoundingClientRect().width / button.getBoundingClientRect().width - ${share}) < 0.01;
+    })()`);
+
+  it('fills the convert button with the item in hand and stops after it, keeping what was converted', async () => {
+    await chooseFiles(page, [FLOWER, MEADOW, ARC]);
+    await page.getByText('3 images added.').waitFor();
+    await page.evaluate(HOLD_DECODES);
+    await page.getByRole('button', { name: 'Convert 3 images' }).click();
+    const convertButton = page.locator('.convert-button');
+    const stop = page.getByRole('button', { name: 'Stop' });
+    await stop.waitFor();
+    // The text and the live region say what they always say; the fill is hidden from assistive technology.
+    expect(await convertButton.innerText()).toBe('Converting…');
+    expect(await page.locator('.convert-fill').getAttribute('aria-hidden')).toBe('true');
+    expect(await texts('.convert-row button')).toEqual(['Converting…', 'Stop']);
+    await fillShare(1 / 3);
+    await releaseDecode(1);
+    await page.getByText('Converting image 2 of 3…').waitFor();
+    await fillShare(2 / 3);
+    await stop.click();
+    expect(await stop.isDisabled()).toBe(true);
+    await releaseDecode(2);
+    await page.getByText('Stopped. Converted 2 of 3 images.').waitFor();
+    expect(await page.locator('.file-result').count()).toBe(2);
+    expect(await page.locator('.row-error').count()).toBe(0);
+    expect(await stop.count()).toBe(0);
+    expect(await page.locator('.convert-fill').count()).toBe(0);
+    expect(await convertButton.innerText()).toBe('Convert 3 images');
+    expect(await page.evaluate('document.activeElement?.classList.contains("convert-button")')).toBe(true);
+    await page.getByLabel('Language').selectOption('de');
+    await page.getByText('Gestoppt. 2 von 3 Bildern konvertiert.').waitFor();
+  });
+
+  it('names the stop control in German while a run goes on', async () => {
+    await studio.open({ language: 'de' });
+    await chooseFiles(page, [MEADOW]);
+    await page.getByText('1 Bild hinzugefügt.').waitFor();
+    await page.evaluate(HOLD_DECODES);
+    await page.getByRole('button', { name: '1 Bild konvertieren' }).click();
+    await page.getByRole('button', { name: 'Stoppen' }).waitFor();
+    expect(await texts('.convert-row button')).toEqual(['Wird konvertiert …', 'Stoppen']);
+    await releaseDecode(1);
+    await page.getByText('1 von 1 Bild konvertiert.').waitFor();
+  });
+
   it('shows the size badge as smaller, larger (in amber) and same size', async () => {
     // A wallpaper PNG shrinks as JPEG; a well-compressed JPEG photo grows as PNG.
     await chooseFiles(page, [ARC, FLOWER]);

@@ -41,9 +41,28 @@ describe('encodeWebpInWorker in Chromium', () => {
     expect([decoded.width, decoded.height]).toEqual([photo.width, photo.height]);
   });
 
-  it('answers webpEncode, not webpStart, when the worker cannot fetch its module', async () => {
-    // Only the module fetch: in the dev server the worker's own imports of the module URLs also end in .wasm?….
-    const moduleFetch = (url: URL) => url.pathname.endsWith('.wasm') && url.search === '';
+  // Only the module fetch: in the dev server the worker's own imports of the module URLs also end in .wasm?….
+  const moduleFetch = (url: URL) => url.pathname.endsWith('.wasm') && url.search === '';
+
+  it('compiles the module once for the page: later workers instantiate it without fetching it', async () => {
+    // A fresh page holds no module yet.
+    await session.page.reload();
+    const fetched: string[] = [];
+    const countModules = (route: Route) => {
+      fetched.push(route.request().url());
+      return route.continue();
+    };
+    await session.context.route(moduleFetch, countModules);
+    try {
+      for (let run = 0; run < 3; run += 1) expect(await encode(82, 'real')).toMatchObject({ ok: true, terminated: 1 });
+    } finally {
+      await session.context.unroute(moduleFetch, countModules);
+    }
+    expect(fetched).toHaveLength(1);
+  });
+
+  it('answers webpEncode, not webpStart, when the module cannot be fetched, and compiles anew for the next worker', async () => {
+    await session.page.reload();
     const blockModules = (route: Route) => route.abort();
     await session.context.route(moduleFetch, blockModules);
     try {
@@ -51,6 +70,7 @@ describe('encodeWebpInWorker in Chromium', () => {
     } finally {
       await session.context.unroute(moduleFetch, blockModules);
     }
+    expect(await encode(82, 'real')).toMatchObject({ ok: true, type: 'image/webp' });
   });
 
   it.each<[WorkerKind, string]>([

@@ -71,6 +71,71 @@ class StudioInTheShell(SavingTestCase):
         subprocess.run(['webpinfo', '-quiet', str(saved)], check=True, timeout=60)
         self.assertEqual(identify(saved), 'WEBP 1600 1203')
 
+    # Each decode of a run waits until the test lets it go, so the test knows which item is in hand. The shell
+    # decodes through image elements.
+    HOLD_DECODES = """
+        const decode = HTMLImageElement.prototype.decode;
+        window.heldDecodes = [];
+        HTMLImageElement.prototype.decode = function () {
+            return new Promise((go) => window.heldDecodes.push(go)).then(() => decode.call(this));
+        };
+    """
+    # The fill's drawn share of the convert button, or null without a fill.
+    FILL_SHARE = """
+        const fill = document.querySelector('.convert-button .convert-fill');
+        const button = document.querySelector('.convert-button');
+        return fill && fill.getBoundingClientRect().width / button.getBoundingClientRect().width;
+    """
+
+    def release_decode(self, count: int):
+        wait_until(lambda: self.session.execute('return window.heldDecodes.length') >= count, f'decode {count}')
+        self.session.execute('window.heldDecodes[arguments[0] - 1]()', count)
+
+    def wait_for_fill(self, share: float):
+        wait_until(lambda: abs((self.session.execute(self.FILL_SHARE) or 0) - share) < 0.01,
+                   f'a fill of {share:.2f} (it is {self.session.execute(self.FILL_SHARE)})', timeout=30)
+
+    def test_a_webp_run_fills_the_convert_button_and_stops_after_the_item_in_hand(self):
+        self.session.send_keys(self.session.find('.drop-zone input[type=file]'), f'{FLOWER}\n{MEADOW}\n{AQUA}')
+        self.wait_for_notice('3 images added.')
+        self.session.execute(self.HOLD_DECODES)
+        self.press('.primary', 'Convert 3 images')
+        self.wait_for_notice('Converting image 1 of 3…')
+        self.assertEqual(self.texts('.convert-row button'), ['Converting…', 'Stop'])
+        self.assertEqual(self.session.execute(
+            "return document.querySelector('.convert-fill').getAttribute('aria-hidden')"), 'true')
+        self.wait_for_fill(1 / 3)
+        self.release_decode(1)
+        self.wait_for_notice('Converting image 2 of 3…')
+        self.wait_for_fill(2 / 3)
+        self.press('.stop-button', 'Stop')
+        self.assertEqual(self.session.execute("return document.querySelector('.stop-button').disabled"), True)
+        self.release_decode(2)
+        self.wait_for_notice('Stopped. Converted 2 of 3 images.')
+        self.assertEqual(len(self.texts('.file-result')), 2)
+        self.assertEqual(self.texts('.row-error'), [])
+        self.assertEqual(self.texts('.convert-row button'), ['Convert 3 images'])
+        self.assertIsNone(self.session.execute(self.FILL_SHARE))
+        self.assertEqual(self.session.execute("return document.activeElement.classList.contains('convert-button')"),
+                         True)
+        self.session.execute("""
+            const select = document.querySelector('.language-control select');
+            select.value = 'de';
+            select.dispatchEvent(new Event('change', { bubbles: true }));
+        """)
+        self.wait_for_notice('Gestoppt. 2 von 3 Bildern konvertiert.')
+
+    def test_the_stop_control_is_named_in_german(self):
+        open_studio(self.session, 'de')
+        self.session.send_keys(self.session.find('.drop-zone input[type=file]'), str(MEADOW))
+        self.wait_for_notice('1 Bild hinzugefügt.')
+        self.session.execute(self.HOLD_DECODES)
+        self.press('.primary', '1 Bild konvertieren')
+        wait_until(lambda: self.texts('.convert-row button') == ['Wird konvertiert …', 'Stoppen'], 'the stop control',
+                   timeout=30)
+        self.release_decode(1)
+        self.wait_for_notice('1 von 1 Bild konvertiert.')
+
     def test_cut_off_files_through_the_file_input_are_refused_as_damaged(self):
         # Cut part-way through their image data, as an interrupted copy leaves them: each header is whole, and the
         # web view would decode each into a partly empty picture. With transparency cwebp writes the extended

@@ -1,7 +1,9 @@
 import { releaseBuffer } from '../buffer-release';
 import { ImageError } from '../image-error';
 import { MEDIA_TYPES } from '../formats';
-import type { PixelRecord, WebpRequest } from './webp-messages';
+import { preferredWebpBuild } from './encoder-module';
+import { compileWebpModule } from './load-encoder';
+import type { CompiledEncoder, PixelRecord, WebpRequest } from './webp-messages';
 
 // A worker that the platform refuses to construct (a security policy that forbids it, for one) could not be
 // started, just like one whose script fails to load.
@@ -13,6 +15,32 @@ function startOrFail(startWorker: () => Worker): Worker {
   }
 }
 
+// The page compiles the encoder module once and every worker it starts instantiates that module, rather than each
+// worker fetching and compiling a module of its own. Instances of one module share its compiled code: in WebKitGTK,
+// where the shell keeps JavaScriptCore's compilation on the thread that runs the code, a worker's first encode
+// otherwise waited for the module to compile and tier up anew (about a second of each run).
+let pageEncoder: CompiledEncoder | undefined;
+let compiling: Promise<CompiledEncoder | undefined> | undefined;
+
+function compileOnce(): Promise<CompiledEncoder | undefined> {
+  compiling ??= compileForPage();
+  return compiling;
+}
+
+async function compileForPage(): Promise<CompiledEncoder | undefined> {
+  const build = preferredWebpBuild();
+  try {
+    pageEncoder = { build, module: await compileWebpModule(build) };
+    return pageEncoder;
+  } catch {
+    // The worker then loads the module itself, and fails as a worker that cannot load it; the next worker that
+    // starts asks the page to compile again.
+    return undefined;
+  } finally {
+    compiling = undefined;
+  }
+}
+
 export function startWebpWorker(): Worker {
   return new Worker(new URL('./webp.worker.ts', import.meta.url), { type: 'module' });
 }
@@ -20,7 +48,7 @@ export function startWebpWorker(): Worker {
 // Sends one request and settles on the worker's first outcome. The pixel buffer is transferred, so `pixels.data`
 // is unusable afterwards. No time limit: a worker that never answers keeps the caller waiting, as a slow encode
 // would.
-function requestEncode(worker: Worker, pixels: PixelRecord, quality: number): Promise<Blob> {
+function requestEncode(worker: Worker, pixels: PixelRecord, quality: number, encoder?: CompiledEncoder): Promise<Blob> {
   return new Promise<Blob>((resolve, reject) => {
     const settle = (outcome: () => void) => {
       worker.removeEventListener('message', onMessage);
@@ -40,7 +68,7 @@ function requestEncode(worker: Worker, pixels: PixelRecord, quality: number): Pr
     worker.addEventListener('message', onMessage);
     worker.addEventListener('error', onError);
     worker.addEventListener('messageerror', onMessageError);
-    const request: WebpRequest = { pixels, quality };
+    const request: WebpRequest = encoder ? { pixels, quality, encoder } : { pixels, quality };
     worker.postMessage(request, [pixels.data.buffer]);
   });
 }
@@ -54,8 +82,7 @@ function copyIntoBlob(reply: ArrayBuffer | ArrayBufferView): Blob {
 
 // Encodes for a series of conversions in one worker. In WebKitGTK a freshly instantiated encoder module now and
 // then faulted in its first encode (out-of-bounds traps, other bytes) while JavaScriptCore compiled its code
-// concurrently; the shell turns that off, and the worker and its module live for the whole series, so a series
-// compiles the module once. One encode runs at a time; a worker that failed once is not trusted again and the next
+// concurrently; the shell turns that off, and the worker and its module instance live for the whole series. One encode runs at a time; a worker that failed once is not trusted again and the next
 // encode starts a fresh one. `close` terminates the worker at once: call it when no encode is under way.
 export interface WebpWorkerSession {
   encode(pixels: PixelRecord, quality: number): Promise<Blob>;
@@ -75,9 +102,13 @@ export function openWebpWorkerSession(startWorker: () => Worker = startWebpWorke
 
   const encodeNow = async (pixels: PixelRecord, quality: number): Promise<Blob> => {
     if (closed) throw new Error('the WebP worker session is closed');
-    worker ??= startOrFail(startWorker);
+    const fresh = worker === undefined;
+    const running = (worker ??= startOrFail(startWorker));
     try {
-      return await requestEncode(worker, pixels, quality);
+      // Only a fresh worker needs the module; one that has encoded keeps its instance. Once the page has the module,
+      // the request leaves at once.
+      const encoder = fresh ? (pageEncoder ?? (await compileOnce())) : undefined;
+      return await requestEncode(running, pixels, quality, encoder);
     } catch (error) {
       terminate();
       throw error;
@@ -86,7 +117,8 @@ export function openWebpWorkerSession(startWorker: () => Worker = startWebpWorke
 
   return {
     encode(pixels, quality) {
-      // An idle worker gets the request at once, before this returns: a caller can then start other work beside it.
+      // An idle worker that has encoded before gets the request at once, before this returns: a caller can then start
+      // other work beside it.
       const result = previous ? previous.then(() => encodeNow(pixels, quality)) : encodeNow(pixels, quality);
       const settled = result.catch(() => undefined);
       previous = settled;

@@ -13,6 +13,12 @@ export interface WebpModuleArguments {
   locateFile?: (baseName: string) => string;
   // The module's bytes, for hosts that cannot fetch (Node).
   wasmBinary?: Uint8Array;
+  // Instantiates a module compiled elsewhere with the loader's imports; answers through `receiveInstance` and
+  // returns an empty object, the loader's sign that the answer comes later.
+  instantiateWasm?: (
+    imports: WebAssembly.Imports,
+    receiveInstance: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void,
+  ) => object;
 }
 
 // The default export of each loader script.

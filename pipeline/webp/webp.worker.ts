@@ -1,5 +1,6 @@
-// The WebP encoder worker: one reply for each request, in order. It loads the module on the first request and
-// keeps it for the next ones; the page terminates the worker when its series of encodes is over.
+// The WebP encoder worker: one reply for each request, in order. It instantiates the module on the first request,
+// from the compiled module the page sends along (or, without one, from the module file), and keeps it for the next
+// ones; the page terminates the worker when its series of encodes is over.
 import { releaseBuffer } from '../buffer-release';
 import { preferredWebpBuild, type WebpEncoderModule } from './encoder-module';
 import { webpOptions } from './encoder-options';
@@ -10,9 +11,9 @@ let encoder: Promise<WebpEncoderModule> | undefined;
 
 // The encoder copies the pixels into its own memory, so the transferred buffer is released once it has encoded, or
 // failed: the worker lives for a whole run, and each buffer holds one rendered canvas.
-async function encodeRequest({ pixels, quality }: WebpRequest): Promise<Uint8Array> {
+async function encodeRequest({ pixels, quality, encoder: compiled }: WebpRequest): Promise<Uint8Array> {
   try {
-    encoder ??= loadWebpEncoder(preferredWebpBuild());
+    encoder ??= compiled ? loadWebpEncoder(compiled.build, compiled.module) : loadWebpEncoder(preferredWebpBuild());
     const rgba = new Uint8Array(pixels.data.buffer, pixels.data.byteOffset, pixels.data.byteLength);
     const encoded = (await encoder).encode(rgba, pixels.width, pixels.height, webpOptions(quality));
     if (!encoded) throw new Error('Encoding error.');

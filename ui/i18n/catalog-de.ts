@@ -70,6 +70,7 @@ export const catalogDe: Catalog = {
   restartedAfterCrash: 'Tessmora wurde unerwartet beendet und neu gestartet. Die Bilderliste wurde geleert.',
   restartedAfterMemory:
     'Tessmora hatte nicht genug Arbeitsspeicher und wurde neu gestartet. Die Bilderliste wurde geleert. Versuche es mit weniger oder kleineren Bildern.',
+  stop: 'Stoppen',
 
   imageCount: (n) => `${n} ${plural(n, 'Bild', 'Bilder')}`,
   choosePreview: (name) => `Vorschau für ${name}`,
@@ -88,6 +89,7 @@ export const catalogDe: Catalog = {
   processing: (i, n) => `Bild ${i} von ${n} wird konvertiert …`,
   // The total decides the plural, here in the dative after "von".
   processingDone: (done, n) => `${done} von ${n} ${plural(n, 'Bild', 'Bildern')} konvertiert.`,
+  processingStopped: (done, n) => `Gestoppt. ${done} von ${n} ${plural(n, 'Bild', 'Bildern')} konvertiert.`,
   zoomLevel: (percent) => `Zoomstufe ${percent}`,
   keyHint: (what, key) => `${what} (${key})`,
 

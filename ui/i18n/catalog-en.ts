@@ -67,6 +67,7 @@ export const catalogEn: Catalog = {
   restartedAfterCrash: 'Tessmora stopped unexpectedly and was restarted. The image queue was emptied.',
   restartedAfterMemory:
     'Tessmora ran out of memory and was restarted. The image queue was emptied. Try fewer or smaller images.',
+  stop: 'Stop',
 
   imageCount: (n) => `${n} image${plural(n, '', 's')}`,
   choosePreview: (name) => `Preview ${name}`,
@@ -84,6 +85,8 @@ export const catalogEn: Catalog = {
   processing: (i, n) => `Converting image ${i} of ${n}…`,
   // The total decides the plural, not the number done.
   processingDone: (done, n) => `Converted ${done} of ${n} image${plural(n, '', 's')}.`,
+  // A run the user stopped: the same count, after a word that says why it ended early.
+  processingStopped: (done, n) => `Stopped. Converted ${done} of ${n} image${plural(n, '', 's')}.`,
   zoomLevel: (percent) => `Zoom ${percent}`,
   keyHint: (what, key) => `${what} (${key})`,
 

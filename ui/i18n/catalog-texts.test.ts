@@ -90,6 +90,7 @@ const PLAIN: readonly [key: string, en: string, de: string][] = [
     'Tessmora ran out of memory and was restarted. The image queue was emptied. Try fewer or smaller images.',
     'Tessmora hatte nicht genug Arbeitsspeicher und wurde neu gestartet. Die Bilderliste wurde geleert. Versuche es mit weniger oder kleineren Bildern.',
   ],
+  ['stop', 'Stop', 'Stoppen'],
 ];
 
 type Call = (catalog: Catalog) => string;
@@ -146,6 +147,13 @@ const PARAMETERISED: readonly [key: string, calls: [Call, string, string][]][] =
     [
       [(c) => c.processingDone(1, 1), 'Converted 1 of 1 image.', '1 von 1 Bild konvertiert.'],
       [(c) => c.processingDone(0, 2), 'Converted 0 of 2 images.', '0 von 2 Bildern konvertiert.'],
+    ],
+  ],
+  [
+    'processingStopped',
+    [
+      [(c) => c.processingStopped(1, 1), 'Stopped. Converted 1 of 1 image.', 'Gestoppt. 1 von 1 Bild konvertiert.'],
+      [(c) => c.processingStopped(2, 5), 'Stopped. Converted 2 of 5 images.', 'Gestoppt. 2 von 5 Bildern konvertiert.'],
     ],
   ],
   ['zoomLevel', [[(c) => c.zoomLevel(c.percent(1)), 'Zoom 100%', 'Zoomstufe 100\u00a0%']]],
@@ -212,11 +220,11 @@ function entriesOf(catalog: Catalog, kind: 'string' | 'function'): [string, unkn
 describe.each(LANGUAGE_COLUMNS)('the %s catalog, text by text', (language, column) => {
   const catalog = catalogFor(language);
 
-  it('has the 61 plain texts in order', () => {
+  it('has the 62 plain texts in order', () => {
     expect(entriesOf(catalog, 'string')).toEqual(PLAIN.map((row) => [row[0], row[column]]));
   });
 
-  it('has the 15 parameterised texts in order, each giving its every form', () => {
+  it('has the 16 parameterised texts in order, each giving its every form', () => {
     const keys = ['fileSize', 'exactSize', 'percent'];
     expect(entriesOf(catalog, 'function').map(([key]) => key).filter((key) => !keys.includes(key))).toEqual(
       PARAMETERISED.map(([key]) => key),

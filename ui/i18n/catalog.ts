@@ -63,6 +63,7 @@ export interface PlainTexts {
   readonly zoomHelp: string;
   readonly restartedAfterCrash: string;
   readonly restartedAfterMemory: string;
+  readonly stop: string;
 }
 
 // The arguments of each parameterised text. Counts and positions are whole numbers; `percent` is a text already
@@ -82,6 +83,7 @@ export interface TextArguments {
   extraErrors: [n: number];
   processing: [i: number, n: number];
   processingDone: [done: number, n: number];
+  processingStopped: [done: number, n: number];
   zoomLevel: [percent: string];
   keyHint: [what: string, key: string];
 }

@@ -1,4 +1,5 @@
-import { Archive, ArrowDownToLine, Image, LoaderCircle, ScanLine, SlidersHorizontal, Zap } from 'lucide';
+import { Archive, ArrowDownToLine, CircleStop, Image, LoaderCircle, ScanLine, SlidersHorizontal, Zap } from 'lucide';
+import { useCallback } from 'preact/hooks';
 import { FORMAT_CHOICES, FORMAT_LABELS, ZIP_LABEL } from '../i18n/labels';
 import { MAX_EDGE, MAX_QUALITY, MIN_EDGE, MIN_QUALITY } from '../studio/state';
 import { Icon } from '../widgets/icon';
@@ -133,17 +134,33 @@ function Actions({ controller, state, derived }: ScreenProps) {
   const busy = state.busy !== null;
   const converting = state.busy === 'convert';
   const selectedResult = selectedItem?.result;
+  const registerConvert = useCallback((button: HTMLButtonElement | null) => controller.setConvertButton(button), [controller]);
   return (
     <div class="actions">
-      <button
-        type="button"
-        class="primary"
-        disabled={state.items.length === 0 || busy || derived.edgeInvalid}
-        onClick={() => void controller.convertAll()}
-      >
-        {converting ? <Icon icon={LoaderCircle} size={17} class="spin" /> : <Icon icon={Zap} size={17} />}
-        {converting ? catalog.converting : catalog.convert(state.items.length)}
-      </button>
+      <div class="convert-row">
+        <button
+          ref={registerConvert}
+          type="button"
+          class="primary convert-button"
+          disabled={state.items.length === 0 || busy || derived.edgeInvalid}
+          onClick={() => void controller.convertAll()}
+        >
+          {/* Shows how far the run has come, and goes with it; the text and the live region say it in words. */}
+          {converting && <span class="convert-fill" aria-hidden="true" style={{ transform: `scaleX(${derived.runFill})` }} />}
+          {converting ? <Icon icon={LoaderCircle} size={17} class="spin" /> : <Icon icon={Zap} size={17} />}
+          {converting ? catalog.converting : catalog.convert(state.items.length)}
+        </button>
+        {converting && (
+          <button
+            type="button"
+            class="secondary stop-button"
+            disabled={state.stopRequested}
+            onClick={() => controller.stopConversion()}
+          >
+            <Icon icon={CircleStop} size={17} /> {catalog.stop}
+          </button>
+        )}
+      </div>
       <button
         type="button"
         class="secondary"

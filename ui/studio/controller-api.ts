@@ -23,6 +23,7 @@ export interface StudioController {
   // The hidden file input and the drop button, registered by the screen once they exist (null when they go).
   setFilePicker(input: HTMLInputElement | null): void;
   setDropButton(button: HTMLElement | null): void;
+  setConvertButton(button: HTMLElement | null): void;
   // The drop button's action: opens the file picker.
   openFilePicker(): void;
   // The file input's change event: its files go to importFiles, and its value is reset.
@@ -44,6 +45,9 @@ export interface StudioController {
   // for happens then.
   screenDrawn(): void;
   convertAll(): Promise<void>;
+  // The stop control's action: the running conversion ends after the item in hand, keeping what it converted, and
+  // focus moves to the convert button once the run has ended.
+  stopConversion(): void;
   saveResult(result: ConversionResult): Promise<void>;
   saveAll(): Promise<void>;
   openPreview(): void;

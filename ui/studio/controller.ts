@@ -40,6 +40,7 @@ export class Studio implements StudioController {
   #dragDepth = 0;
   #filePicker: HTMLInputElement | null = null;
   #dropButton: HTMLElement | null = null;
+  #convertButton: HTMLElement | null = null;
   #focusTarget: HTMLElement | null = null;
   #removeGuard: (() => void) | undefined;
 
@@ -86,6 +87,10 @@ export class Studio implements StudioController {
 
   setDropButton(button: HTMLElement | null): void {
     this.#dropButton = button;
+  }
+
+  setConvertButton(button: HTMLElement | null): void {
+    this.#convertButton = button;
   }
 
   openFilePicker(): void {
@@ -185,9 +190,11 @@ export class Studio implements StudioController {
   }
 
   // Focus moves wait for the screen: an element takes focus only once it shows the new state (after "Clear all"
-  // on a full queue, the drop button is disabled until the screen has drawn the empty queue).
+  // on a full queue, the drop button is disabled until the screen has drawn the empty queue; after a stop, the
+  // convert button stays disabled until the run has ended).
   screenDrawn(): void {
     const target = this.#focusTarget;
+    if (target && 'disabled' in target && target.disabled === true) return;
     this.#focusTarget = null;
     target?.focus();
   }
@@ -203,9 +210,15 @@ export class Studio implements StudioController {
       let outBytes = 0;
       let done = 0;
       const run = this.#deps.startConversionRun();
+      let handled = 0;
       try {
         for (const [index, item] of queue.entries()) {
-          this.#update({ progress: info(entryText('processing', index + 1, queue.length)) });
+          if (this.#state.stopRequested) break;
+          this.#update({
+            progress: info(entryText('processing', index + 1, queue.length)),
+            runPosition: { item: index + 1, of: queue.length },
+          });
+          handled += 1;
           try {
             const result = await run.convert(item, settings);
             if (outBytes + result.blob.size > QUEUE_BYTE_BUDGET) {
@@ -223,9 +236,19 @@ export class Studio implements StudioController {
       } finally {
         run.finish();
       }
-      const notice = entryText('processingDone', done, queue.length);
-      this.#update({ notice: done === queue.length ? info(notice) : error(notice) });
+      // A stopped run names what it converted; its tone says whether an item it handled failed.
+      const stopped = handled < queue.length;
+      const notice = entryText(stopped ? 'processingStopped' : 'processingDone', done, queue.length);
+      this.#update({ notice: done === handled ? info(notice) : error(notice) });
     });
+  }
+
+  // Ends the running conversion after the item in hand; what it converted so far stays. Focus then goes back to the
+  // convert button, since the stop control leaves with the run.
+  stopConversion(): void {
+    if (this.#state.busy !== 'convert' || this.#state.stopRequested) return;
+    this.#focusTarget = this.#convertButton;
+    this.#update({ stopRequested: true });
   }
 
   saveResult(result: ConversionResult): Promise<void> {
@@ -287,7 +310,7 @@ export class Studio implements StudioController {
       this.#update({ notice: error(entryText('operationError')) });
     } finally {
       this.#operationRunning = false;
-      this.#update({ busy: null, progress: null });
+      this.#update({ busy: null, progress: null, runPosition: null, stopRequested: false });
     }
   }
 

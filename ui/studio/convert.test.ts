@@ -189,3 +189,118 @@ describe('convertAll', () => {
     expect(studio.state.items).toHaveLength(2);
   });
 });
+
+describe('progress fill and stop control', () => {
+  // A run whose conversions each wait for the test; `settle(i)` ends the i-th (from 0) and lets the run move on.
+  function gatedRun(world: ReturnType<typeof fakeWorld>, count: number) {
+    const gates = Array.from({ length: count }, () => deferred<void>());
+    let call = 0;
+    world.conversionGate = () => gates[call++]!.promise;
+    return async (index: number) => {
+      gates[index]!.resolve();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    };
+  }
+
+  it('fills the convert button by the item in hand and empties it when the run ends', async () => {
+    const world = fakeWorld();
+    const settle = gatedRun(world, 4);
+    const studio = studioIn(world);
+    await importSized(studio, 4);
+    expect([studio.state.runPosition, studio.derived.runFill]).toEqual([null, 0]);
+    const run = studio.convertAll();
+    const fills: number[] = [studio.derived.runFill];
+    for (const index of [0, 1, 2]) {
+      await settle(index);
+      fills.push(studio.derived.runFill);
+    }
+    expect(fills).toEqual([0.25, 0.5, 0.75, 1]);
+    expect(studio.state.runPosition).toEqual({ item: 4, of: 4 });
+    await settle(3);
+    await run;
+    expect([studio.state.runPosition, studio.derived.runFill]).toEqual([null, 0]);
+  });
+
+  it.each<[string, Failure | null, 'info' | 'error', string, string]>([
+    ['every handled item converted', null, 'info', 'Stopped. Converted 2 of 4 images.', 'Gestoppt. 2 von 4 Bildern konvertiert.'],
+    ['a handled item failed', 'decode', 'error', 'Stopped. Converted 1 of 4 images.', 'Gestoppt. 1 von 4 Bildern konvertiert.'],
+  ])('stops after the item in hand, keeps its results and says how many were converted: %s', async (_, failure, tone, english, german) => {
+    const world = fakeWorld();
+    if (failure) world.convertFailures.set('photo-1.png', failure);
+    const settle = gatedRun(world, 4);
+    const studio = studioIn(world);
+    await importSized(studio, 4);
+    const run = studio.convertAll();
+    await settle(0);
+    studio.stopConversion();
+    expect(studio.state.stopRequested).toBe(true);
+    // The item in hand goes on and its progress text stays.
+    expect(shownNoticeText(studio)).toBe('Converting image 2 of 4…');
+    await settle(1);
+    await run;
+    expect(world.converted.map((call) => call.name)).toEqual(['photo-1.png', 'photo-2.png']);
+    expect(studio.state.items.map((item) => Boolean(item.result))).toEqual([!failure, true, false, false]);
+    expect(studio.state.items.slice(2).map((item) => item.error)).toEqual([undefined, undefined]);
+    expect([world.runsStarted, world.runsFinished]).toEqual([1, 1]);
+    expect(studio.state.busy).toBeNull();
+    expect(studio.state.stopRequested).toBe(false);
+    expect(studio.derived.shownNotice?.tone).toBe(tone);
+    expect(shownNoticeText(studio)).toBe(english);
+    studio.changeLanguage('de');
+    expect(shownNoticeText(studio)).toBe(german);
+  });
+
+  it('ends a run stopped during its last item as a whole run', async () => {
+    const world = fakeWorld();
+    const settle = gatedRun(world, 2);
+    const studio = studioIn(world);
+    await importSized(studio, 2);
+    const run = studio.convertAll();
+    await settle(0);
+    studio.stopConversion();
+    await settle(1);
+    await run;
+    expect(shownNoticeText(studio)).toBe('Converted 2 of 2 images.');
+  });
+
+  it('does nothing outside a conversion, so a later run converts every item', async () => {
+    const world = fakeWorld();
+    const studio = studioIn(world);
+    await importSized(studio, 2);
+    studio.stopConversion();
+    expect(studio.state.stopRequested).toBe(false);
+    const gate = deferred<void>();
+    world.conversionGate = () => gate.promise;
+    const importing = studio.importFiles([fakeFile('late.png')]);
+    studio.stopConversion();
+    expect(studio.state.stopRequested).toBe(false);
+    gate.resolve();
+    await importing;
+    await studio.convertAll();
+    expect(shownNoticeText(studio)).toBe('Converted 3 of 3 images.');
+  });
+
+  it('moves focus to the convert button once the stopped run has ended and the button is enabled again', async () => {
+    const world = fakeWorld();
+    const settle = gatedRun(world, 3);
+    const studio = studioIn(world);
+    await importSized(studio, 3);
+    const button = { disabled: true, focused: 0, focus() {
+      this.focused += 1;
+    } };
+    studio.setConvertButton(button as unknown as HTMLElement);
+    const run = studio.convertAll();
+    studio.stopConversion();
+    studio.screenDrawn();
+    expect(button.focused).toBe(0);
+    await settle(0);
+    await run;
+    studio.screenDrawn();
+    expect(button.focused).toBe(0);
+    button.disabled = false;
+    studio.screenDrawn();
+    studio.screenDrawn();
+    expect(button.focused).toBe(1);
+  });
+});
+

@@ -20,6 +20,8 @@ describe('initial state', () => {
       busy: null,
       notice: null,
       progress: null,
+      runPosition: null,
+      stopRequested: false,
       dragging: false,
       selectedId: null,
       previewOpen: false,

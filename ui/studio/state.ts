@@ -30,6 +30,12 @@ export interface QueueItem extends ImportedImage {
   readonly error?: DeferredText;
 }
 
+// Where a convert run stands: the item in hand, counted from 1, of the run's items.
+export interface RunPosition {
+  readonly item: number;
+  readonly of: number;
+}
+
 export interface StatusNotice {
   readonly tone: 'info' | 'error';
   readonly text: DeferredText;
@@ -47,6 +53,10 @@ export interface StudioState {
   readonly busy: OperationKind | null;
   readonly notice: StatusNotice | null;
   readonly progress: StatusNotice | null;
+  // The item a convert run has in hand, for the convert button's fill; none outside a run.
+  readonly runPosition: RunPosition | null;
+  // The user asked the running conversion to stop after the item in hand.
+  readonly stopRequested: boolean;
   readonly dragging: boolean;
   readonly selectedId: number | null;
   readonly previewOpen: boolean;
@@ -71,6 +81,8 @@ export function initialStudioState(language: Language): StudioState {
     busy: null,
     notice: null,
     progress: null,
+    runPosition: null,
+    stopRequested: false,
     dragging: false,
     selectedId: null,
     previewOpen: false,
@@ -83,6 +95,9 @@ export interface DerivedState {
   readonly selectedItem: QueueItem | null;
   // A progress notice hides the last outcome until the operation ends.
   readonly shownNotice: StatusNotice | null;
+  // How much of the convert button the progress fill covers, 0 to 1: the item in hand's share of the run, so that
+  // it reaches the end with the last item, as the progress text does.
+  readonly runFill: number;
   readonly maxEdgeValue: number;
   readonly edgeInvalid: boolean;
   readonly results: readonly ConversionResult[];
@@ -101,6 +116,7 @@ export function derive(state: StudioState): DerivedState {
     catalog: catalogFor(state.language),
     selectedItem: state.items.find((item) => item.id === state.selectedId) ?? state.items[0] ?? null,
     shownNotice: state.progress ?? state.notice,
+    runFill: state.runPosition ? state.runPosition.item / state.runPosition.of : 0,
     maxEdgeValue,
     edgeInvalid: state.resize && !(Number.isInteger(maxEdgeValue) && maxEdgeValue >= MIN_EDGE && maxEdgeValue <= MAX_EDGE),
     results: state.items.flatMap((item) => (item.result ? [item.result] : [])),

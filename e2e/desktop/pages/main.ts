@@ -5,6 +5,8 @@
 import { convertImage, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
 import * as studioBatch from '../../../testkit/in-page/studio-batch';
+import * as readBackWays from '../../../testkit/in-page/read-back-ways';
+import * as webpWorkerTiming from '../../../testkit/in-page/webp-worker-timing';
 import { fromBase64, toBase64 } from '../../../testkit/in-page/base64';
 import './stress';
 
@@ -90,5 +92,5 @@ function observe(): { finish(): Observed } {
   };
 }
 
-// The batch benchmarks drive the studio's controller through `studioBatch`.
-Object.assign(window, { convertInShell, studioBatch });
+// The benchmarks drive the studio's controller, time the WebP worker and the read-back through `benchPage`.
+Object.assign(window, { convertInShell, benchPage: { ...studioBatch, ...webpWorkerTiming, ...readBackWays } });

@@ -46,10 +46,14 @@ export function photoPath(relativePath: string): string {
   return join(unpackedRoot(), 'usr/share/backgrounds/mate', relativePath);
 }
 
-// Decodes the photo once; cwebp reads the PAM and the module gets the very same RGBA bytes.
-export function loadPhoto(relativePath: string): Photo {
+// Decodes the photo once, fitted within `longEdge` when one is given; cwebp reads the PAM and the module gets the
+// very same RGBA bytes.
+export function loadPhoto(relativePath: string, longEdge?: number): Photo {
   const path = photoPath(relativePath);
-  const pam = new Uint8Array(execFileSync(IMAGEMAGICK, [path, '-alpha', 'on', '-depth', '8', 'PAM:-'], { maxBuffer: 1 << 30 }));
+  const resize = longEdge === undefined ? [] : ['-resize', `${longEdge}x${longEdge}>`];
+  const pam = new Uint8Array(
+    execFileSync(IMAGEMAGICK, [path, ...resize, '-alpha', 'on', '-depth', '8', 'PAM:-'], { maxBuffer: 1 << 30 }),
+  );
   const { width, height, dataOffset } = readPamHeader(pam);
   return { name: relativePath, pam, width, height, rgba: pam.subarray(dataOffset) };
 }
