@@ -83,7 +83,8 @@ function copyIntoBlob(reply: ArrayBuffer | ArrayBufferView): Blob {
 // Encodes for a series of conversions in one worker. In WebKitGTK a freshly instantiated encoder module now and
 // then faulted in its first encode (out-of-bounds traps, other bytes) while JavaScriptCore compiled its code
 // concurrently; the shell turns that off, and the worker and its module instance live for the whole series. One
-// encode runs at a time; a worker that failed once is not trusted again and the next encode starts a fresh one. `close` terminates the worker at once: call it when no encode is under way.
+// encode runs at a time; a worker that failed once is not trusted again and the next encode starts a fresh one.
+// `close` terminates the worker at once: call it when no encode is under way.
 export interface WebpWorkerSession {
   encode(pixels: PixelRecord, quality: number): Promise<Blob>;
   close(): void;
