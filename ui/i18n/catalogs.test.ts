@@ -11,8 +11,8 @@ const de = catalogFor('de');
 const NBSP = '\u00a0';
 
 describe('catalog shape', () => {
-  it('both catalogs have the same 76 entries in the same order', () => {
-    expect(entryKeys(en)).toHaveLength(76);
+  it('both catalogs have the same 77 entries in the same order', () => {
+    expect(entryKeys(en)).toHaveLength(77);
     expect(entryKeys(de)).toEqual(entryKeys(en));
     expect(Object.keys(de)).toEqual(Object.keys(en));
   });

@@ -1,11 +1,13 @@
 import type { ConversionResult, OutputSettings } from '../../pipeline/convert';
 import { MAX_FILE_BYTES } from '../../pipeline/limits';
-import { entryText, imageErrorText, namedText, type DeferredLine, type DeferredText } from '../i18n/deferred-text';
+import { entryText, imageErrorText, namedText, type DeferredText } from '../i18n/deferred-text';
 import type { Language } from '../i18n/language';
 import type { FileDragEvent, StudioController } from './controller-api';
 import type { StudioDependencies } from './dependencies';
 import { failureText } from './failure-text';
 import { carriesFiles, installFileDropGuard } from './file-drop-guard';
+import type { DroppedItem } from './dropped-items';
+import { unfoldDrop } from './folder-import';
 import { importNotice } from './import-notice';
 import {
   ARCHIVE_NAME,
@@ -102,17 +104,30 @@ export class Studio implements StudioController {
   }
 
   importFiles(files: readonly File[]): Promise<void> {
-    if (files.length === 0) return Promise.resolve();
+    return this.#importItems(files.map((file) => ({ kind: 'file', file })));
+  }
+
+  // Dropped folders are unfolded into their image files once the operation has started; each file then takes the
+  // same way as a chosen one.
+  #importItems(items: readonly DroppedItem[]): Promise<void> {
+    if (items.length === 0) return Promise.resolve();
     return this.#runOperation('import', async () => {
+      const { sources, lines, notes } = await unfoldDrop(items);
       const added: QueueItem[] = [];
-      const lines: DeferredLine[] = [];
       let bytes = this.derived.totalInputBytes;
-      const count = files.length;
-      for (const [index, file] of files.entries()) {
+      const count = sources.length;
+      for (const [index, source] of sources.entries()) {
         if (this.#state.items.length + added.length >= QUEUE_CAPACITY) {
           // Counts this file and every later one.
           lines.push(entryText('queueFull', QUEUE_CAPACITY, count - index));
           break;
+        }
+        let file: File;
+        try {
+          file = await source.file();
+        } catch (failure) {
+          lines.push(namedText(source.name, failureText(failure, 'readError')));
+          continue;
         }
         // A file above the per-file limit is left to the inspection, which refuses it for its own size.
         if (file.size <= MAX_FILE_BYTES && bytes + file.size > QUEUE_BYTE_BUDGET) {
@@ -130,7 +145,7 @@ export class Studio implements StudioController {
         }
       }
       // Added items appear together when the import ends, not one by one.
-      this.#update({ items: [...this.#state.items, ...added], notice: importNotice(lines, added.length) });
+      this.#update({ items: [...this.#state.items, ...added], notice: importNotice(lines, added.length, notes) });
     });
   }
 
@@ -159,7 +174,7 @@ export class Studio implements StudioController {
     event.preventDefault();
     this.#dragDepth = 0;
     this.#update({ dragging: false });
-    return this.importFiles(Array.from(event.dataTransfer?.files ?? []));
+    return this.#importItems(event.dataTransfer ? this.#deps.droppedItems(event.dataTransfer) : []);
   }
 
   changeSetting(change: SettingChange): void {

@@ -7,10 +7,13 @@ import { inspectImageFile, type ImportedImage } from '../../pipeline/imported-im
 import { applyLanguageToDocument } from '../i18n/document-language';
 import type { Language } from '../i18n/language';
 import { rememberLanguage } from '../i18n/language-preference';
+import { droppedItems, type DropTransfer, type DroppedItem } from './dropped-items';
 
 // Everything the studio's workflows call outside themselves. The real set drives the pipeline, the export
 // functions and the document; tests hand in their own.
 export interface StudioDependencies {
+  // What a drop carried, taken while its event is dispatched.
+  droppedItems(transfer: DropTransfer): readonly DroppedItem[];
   inspectImageFile(file: File): Promise<ImportedImage>;
   startConversionRun(): ConversionRun;
   buildZipArchive(results: readonly ConversionResult[]): Promise<Blob>;
@@ -26,6 +29,7 @@ export interface StudioDependencies {
 
 export function browserStudioDependencies(): StudioDependencies {
   return {
+    droppedItems,
     inspectImageFile,
     startConversionRun,
     buildZipArchive,

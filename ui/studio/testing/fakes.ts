@@ -86,6 +86,8 @@ export function fakeWorld(): FakeWorld {
     deps: undefined as unknown as StudioDependencies,
   };
   world.deps = {
+    // Files as they are; a test that drops folders hands in its own.
+    droppedItems: (transfer) => Array.from(transfer.files, (file) => ({ kind: 'file', file })),
     async inspectImageFile(file: File): Promise<ImportedImage> {
       // Like the real inspection: a file above the per-file limit is refused before it is read.
       if (file.size > MAX_FILE_BYTES) throw new ImageError('fileTooLarge');
