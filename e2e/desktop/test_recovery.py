@@ -3,7 +3,6 @@ build/tessmora (what users start) or as build/tessmora-webdriver started here wi
 WebDriver sessions can attach to it again after each end (a session does not outlive the page it drove)."""
 
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -11,6 +10,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
+from screen import region_colour
 from studio_page import AQUA, FLOWER, PRESS_AND_AWAIT_SAVE
 from testkit.desktop.harness import (APP, BINARIES, IN_MEMORY_SETTINGS, ROOT, WEBDRIVER_APP, AppEnvironment,
                                      VirtualDisplay, WebDriverService, free_port, running_app, visible_windows,
@@ -187,14 +187,6 @@ class Recovery(unittest.TestCase):
         self.assertIn('Tessmora stopped: the web content stopped three times within a minute\n', self.shell.close())
 
 
-def pixel(environment: AppEnvironment, window: str, x: int, y: int) -> tuple[int, int, int]:
-    """The colour of one pixel of the window, as it is on the screen."""
-    shown = subprocess.run(['import', '-window', window, '-crop', f'1x1+{x}+{y}', '-depth', '8', 'txt:-'],
-                           env=environment.variables, capture_output=True, text=True, timeout=60).stdout
-    found = re.search(r'\((\d+),(\d+),(\d+)', shown.splitlines()[-1]) if shown.strip() else None
-    return tuple(int(value) for value in found.groups()) if found else (0, 0, 0)
-
-
 def is_orange(colour: tuple[int, int, int]) -> bool:
     red, green, blue = colour
     return red > 150 and red > green > blue
@@ -239,7 +231,7 @@ class SandboxedWebContent(unittest.TestCase):
                         return False
                     wait_until(chosen, 'the chooser to take the photo')
                     # The flower's orange petals fill the preview's middle.
-                    wait_until(lambda: is_orange(pixel(environment, window, *preview)), 'the photo in the preview')
+                    wait_until(lambda: is_orange(region_colour(environment, window, *preview)), 'the photo in the preview')
             finally:
                 environment.remove()
 

@@ -4,6 +4,7 @@
 
 #include "page_policy/navigation_rule.h"
 #include "platform/gtk/about_dialog.h"
+#include "platform/gtk/dark_popups.h"
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/ipc_scheme.h"
@@ -99,6 +100,7 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
     }
     setWindowLabel(view, windowSpec.label);
     offerAboutDialog(view, config);
+    drawPopupsDark(view);
     const GdkRGBA background = toGdk(windowSpec.background);
     webkit_web_view_set_background_color(view, &background);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
