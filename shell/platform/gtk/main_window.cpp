@@ -71,7 +71,7 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!window) return std::unexpected("the main window could not be created");
     gtk_window_set_title(GTK_WINDOW(window), std::string(windowSpec.title).c_str());
-    gtk_window_set_icon(GTK_WINDOW(window), windowIcon(config).get());
+    setWindowIcons(GTK_WINDOW(window), config);
     gtk_window_set_default_size(GTK_WINDOW(window), static_cast<gint>(windowSpec.initialSize.width),
                                 static_cast<gint>(windowSpec.initialSize.height));
     GdkGeometry limits{};
