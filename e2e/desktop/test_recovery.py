@@ -217,7 +217,7 @@ class SandboxedWebContent(unittest.TestCase):
                 with running_app(environment) as window:
                     wait_for_paint(environment, window)
                     environment.xdotool('mousemove', '--window', window, *map(str, button), 'click', '1')
-                    chooser = wait_until(lambda: visible_windows(environment, '--name', '^Select Files$'),
+                    chooser = wait_until(lambda: visible_windows(environment, '--name', '^Choose images$'),
                                          'the file chooser')[0]
                     environment.xdotool('windowfocus', '--sync', chooser)
                     environment.xdotool('key', '--clearmodifiers', 'ctrl+l')
@@ -225,7 +225,7 @@ class SandboxedWebContent(unittest.TestCase):
 
                     # The first Return takes the typed path from the completion, the next one opens it.
                     def chosen() -> bool:
-                        if chooser not in visible_windows(environment, '--name', '^Select Files$'):
+                        if chooser not in visible_windows(environment, '--name', '^Choose images$'):
                             return True
                         environment.xdotool('key', '--clearmodifiers', 'Return')
                         return False
