@@ -9,7 +9,7 @@ import unittest
 
 from context_menu import menu_windows
 from screen import colour_count, light_share, luminance, picture, region_colour, row_colours
-from shell_test_cases import SavingTestCase
+from shell_test_cases import DesktopTestCase, SavingTestCase
 from studio_page import ARC, FLOWER
 from testkit.desktop.harness import (IN_MEMORY_SETTINGS, ROOT, AppEnvironment, VirtualDisplay, WebDriverService,
                                      wait_for_paint, wait_until)
@@ -125,6 +125,24 @@ class NativePartsInTheDark(SavingTestCase):
         body = [index for index, value in enumerate(row) if value > row[0] + 0.1]
         edges = [row[body[0] - 1], row[body[-1] + 1]]
         self.assertLessEqual(max(edges), row[0], row)
+
+
+class TooltipBesideTheDialog(DesktopTestCase):
+    def test_the_expand_buttons_tooltip_goes_when_the_dialog_it_opened_covers_it(self):
+        open_studio(self.session, 'en')
+        self.session.send_keys(self.session.find('.drop-zone input[type=file]'), str(FLOWER))
+        wait_for_notice(self.session, '1 image added.')
+        window = main_window(self.environment)
+        button = self.session.execute(BOX, '.preview-expand')
+        x, y = button['x'] + button['width'] // 2, button['y'] + button['height'] // 2
+        self.environment.xdotool('mousemove', '--window', window, str(x - 40), str(y - 40))
+        self.environment.xdotool('mousemove', '--window', window, str(x), str(y))
+        wait_until(lambda: menu_windows(self.environment, window), 'the tooltip "Expand preview"')
+        # Pressed as an assistive technology (or WebDriver) presses it: the pointer rests, nothing moves it.
+        self.session.call('POST', f"/element/{self.session.find('.preview-expand')}/click", {})
+        wait_until(lambda: self.session.execute("return document.querySelector('dialog.preview[open]') !== null"),
+                   'the preview dialog')
+        wait_until(lambda: not menu_windows(self.environment, window), 'the tooltip to go', timeout=10)
 
 
 class NarrowestWindow(unittest.TestCase):

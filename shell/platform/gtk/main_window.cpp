@@ -8,6 +8,7 @@
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/ipc_scheme.h"
+#include "platform/gtk/tooltip_sync.h"
 #include "platform/gtk/window_icon.h"
 
 namespace tessmora::platform::gtk {
@@ -101,6 +102,7 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
     setWindowLabel(view, windowSpec.label);
     offerAboutDialog(view, config);
     drawPopupsDark(view);
+    keepTooltipsToThePointer(view);
     const GdkRGBA background = toGdk(windowSpec.background);
     webkit_web_view_set_background_color(view, &background);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
