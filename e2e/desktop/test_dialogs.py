@@ -1,7 +1,7 @@
 """The shell's native dialogs under Xvfb, answered with xdotool: where the save dialog opens (the user's Pictures
 folder, then the folder used last in the run, which the shell keeps), and what the save dialog and the file picker
 say in their title bars: the action, in the studio's language as its page declares it, and in the system's when the
-page says anything else."""
+page says anything else; and where the keyboard focus is, ringed, once a run or a save dialog is over."""
 
 import unittest
 
@@ -9,7 +9,8 @@ from shell_test_cases import SavingTestCase
 from testkit.desktop.harness import (IN_MEMORY_SETTINGS, AppEnvironment, VirtualDisplay, WebDriverService,
                                      running_app, visible_windows, wait_for_paint, wait_until)
 from testkit.desktop.services_page import SAVE_OPTIONS
-from testkit.desktop.studio_page import open_studio
+from studio_page import FLOWER
+from testkit.desktop.studio_page import open_studio, press, wait_for_notice
 
 IMAGE_OPTIONS = {'defaultPath': 'photo-tessmora.webp', 'filters': [{'name': 'WEBP', 'extensions': ['webp']}]}
 CHOOSE_LANGUAGE = """
@@ -77,6 +78,59 @@ class SaveDialogTitles(SavingTestCase):
             with self.subTest(said):
                 self.session.execute(script)
                 self.assertEqual(self.title_of_save_dialog(IMAGE_OPTIONS), 'Save image')
+
+
+class FocusAfterwards(SavingTestCase):
+    """The control pressed keeps the keyboard focus through its operation, and shows the focus ring afterwards."""
+
+    RING = '2px solid rgb(0, 198, 255)'
+    FOCUS_RING = """
+        const focused = document.activeElement;
+        const style = getComputedStyle(focused);
+        return [focused.className, `${style.outlineWidth} ${style.outlineStyle} ${style.outlineColor}`];
+    """
+
+    def setUp(self):
+        super().setUp()
+        open_studio(self.session, 'en')
+        self.window = self.environment.xdotool('search', '--sync', '--onlyvisible', '--name', '^Tessmora$')[0]
+        self.session.send_keys(self.session.find('.drop-zone input[type=file]'), str(FLOWER))
+        wait_for_notice(self.session, '1 image added.')
+
+    def press_from_the_keyboard(self, selector: str):
+        self.session.execute('document.querySelector(arguments[0]).focus()', selector)
+        self.environment.xdotool('windowfocus', '--sync', self.window)
+        self.environment.xdotool('key', '--clearmodifiers', 'Return')
+
+    def test_the_convert_button_has_the_focus_and_its_ring_after_a_run_started_from_the_keyboard(self):
+        self.press_from_the_keyboard('.primary')
+        wait_for_notice(self.session, 'Converted 1 of 1 image.')
+        wait_until(lambda: self.session.execute(self.FOCUS_RING) == ['primary', self.RING],
+                   'the ring on the convert button')
+
+    def test_the_save_button_has_the_focus_and_its_ring_after_the_save_dialog_closes(self):
+        press(self.session, '.primary', 'Convert')
+        wait_for_notice(self.session, 'Converted 1 of 1 image.')
+        for name, press_it in [
+            ('keyboard', lambda: self.press_from_the_keyboard('.secondary')),
+            ('pointer', lambda: self.environment.xdotool('mousemove', '--window', self.window, *map(str, self.centre(
+                '.secondary')), 'click', '1')),
+        ]:
+            with self.subTest(name):
+                before = self.shell.visible_windows()
+                press_it()
+                dialog = wait_until(lambda: self.shell.new_window(before), 'the save dialog')
+                self.environment.xdotool('windowfocus', '--sync', dialog)
+                self.environment.xdotool('key', '--clearmodifiers', 'Escape')
+                wait_until(lambda: self.session.execute(self.FOCUS_RING) == ['secondary', self.RING],
+                           'the ring on the format download button')
+                self.session.execute('document.activeElement.blur()')
+
+    def centre(self, selector: str) -> list[int]:
+        return self.session.execute("""
+            const box = document.querySelector(arguments[0]).getBoundingClientRect();
+            return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
+        """, selector)
 
 
 class FilePickerTitle(unittest.TestCase):

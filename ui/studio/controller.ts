@@ -204,7 +204,7 @@ export class Studio implements StudioController {
   screenDrawn(): void {
     const target = this.#focusTarget;
     this.#focusTarget = null;
-    target?.focus();
+    if (target) this.#deps.moveFocus(target);
   }
 
   convertAll(): Promise<void> {
@@ -295,6 +295,7 @@ export class Studio implements StudioController {
   async #runOperation(kind: OperationKind, body: () => Promise<void>): Promise<void> {
     if (this.#operationRunning) return;
     this.#operationRunning = true;
+    const focused = this.#deps.focusedElement();
     this.#update({ busy: kind, notice: null });
     try {
       await body();
@@ -302,6 +303,9 @@ export class Studio implements StudioController {
       this.#update({ notice: error(entryText('operationError')) });
     } finally {
       this.#operationRunning = false;
+      // The control that had the focus lost it while it was disabled (or a native dialog took it): it gets it back
+      // once the screen shows it enabled, unless the user has put the focus elsewhere meanwhile.
+      if (focused && !this.#deps.focusedElement()) this.#focusTarget = focused;
       this.#update({ busy: null, progress: null });
     }
   }

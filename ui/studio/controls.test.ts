@@ -322,3 +322,31 @@ describe('after the shell loaded the studio again', () => {
     expect(shownNoticeText(studio)).toBe(german);
   });
 });
+
+describe('focus after an operation', () => {
+  // A control as the fake document knows it, with the focus moves it got.
+  const control = (name: string, moves: string[]) => ({ focus: () => moves.push(name) }) as unknown as HTMLElement;
+
+  it.each<[string, 'lost' | 'kept' | 'moved', string[]]>([
+    ['goes back to the control that had it, when the operation took it away', 'lost', ['convert']],
+    ['stays on the control that kept it', 'kept', []],
+    ['stays where the user put it meanwhile', 'moved', []],
+  ])('%s', async (_, meanwhile, moves) => {
+    const world = fakeWorld();
+    const studio = studioIn(world);
+    await importSized(studio, 1);
+    const made: string[] = [];
+    const convertButton = control('convert', made);
+    world.focused = convertButton;
+    world.conversionGate = async () => {
+      // Disabled while the run goes on, the button loses the focus; or the user puts it on the language select.
+      if (meanwhile === 'lost') world.focused = null;
+      if (meanwhile === 'moved') world.focused = control('language', made);
+    };
+    await studio.convertAll();
+    expect(made).toEqual([]);
+    studio.screenDrawn();
+    studio.screenDrawn();
+    expect(made).toEqual(moves);
+  });
+});

@@ -8,6 +8,7 @@ import { applyLanguageToDocument } from '../i18n/document-language';
 import type { Language } from '../i18n/language';
 import { rememberLanguage } from '../i18n/language-preference';
 import { droppedItems, type DropTransfer, type DroppedItem } from './dropped-items';
+import { focusedElement, moveFocus } from './focus-move';
 
 // Everything the studio's workflows call outside themselves. The real set drives the pipeline, the export
 // functions and the document; tests hand in their own.
@@ -25,6 +26,9 @@ export interface StudioDependencies {
   applyLanguageToDocument(language: Language): void;
   // Where the window-wide guard against stray file drops goes.
   readonly window: EventTarget;
+  // The element with the keyboard focus, or null; and a focus move of the studio's own, shown with the ring.
+  focusedElement(): HTMLElement | null;
+  moveFocus(element: HTMLElement): void;
 }
 
 export function browserStudioDependencies(): StudioDependencies {
@@ -39,5 +43,7 @@ export function browserStudioDependencies(): StudioDependencies {
     rememberLanguage: (language) => rememberLanguage(language),
     applyLanguageToDocument: (language) => applyLanguageToDocument(language),
     window,
+    focusedElement,
+    moveFocus,
   };
 }

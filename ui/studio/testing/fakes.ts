@@ -59,6 +59,8 @@ export interface FakeWorld {
   desktop: boolean;
   // Why the shell loaded the studio again, if it did.
   restart: RestartReason | null;
+  // The element the fake document has its keyboard focus on, moved by the studio's focus moves.
+  focused: HTMLElement | null;
   // When set, each conversion waits for the test to settle it.
   conversionGate: (() => Promise<void>) | undefined;
   window: EventTarget;
@@ -83,6 +85,7 @@ export function fakeWorld(): FakeWorld {
     restart: null,
     conversionGate: undefined,
     window: new EventTarget(),
+    focused: null,
     deps: undefined as unknown as StudioDependencies,
   };
   world.deps = {
@@ -128,6 +131,11 @@ export function fakeWorld(): FakeWorld {
     rememberLanguage: (language) => world.remembered.push(language),
     applyLanguageToDocument: (language) => world.applied.push(language),
     window: world.window,
+    focusedElement: () => world.focused,
+    moveFocus: (element) => {
+      world.focused = element;
+      element.focus();
+    },
   };
   return world;
 }
