@@ -121,6 +121,49 @@ class Recovery(unittest.TestCase):
         """Temporary files of a save anywhere they could be left: the save folder and the shell's home."""
         return [str(path) for folder in (self.folder, self.environment.home) for path in folder.rglob('.tessmora-*')]
 
+    OUTPUT_SETTINGS = """
+        return {
+          format: document.querySelector('input[name=format]:checked').value,
+          quality: document.querySelector('#quality').value,
+          resize: document.querySelector('input.switch').checked,
+          edge: document.querySelector('#edge')?.value ?? null,
+        };
+    """
+
+    def set_output_settings(self):
+        """JPG at 64 %, resized to at most 1280 pixels, set through the controls."""
+        session = self.shell.session
+        session.execute("""
+            document.querySelector('input[name=format][value=jpeg]').click();
+            const quality = document.querySelector('#quality');
+            quality.value = '64';
+            quality.dispatchEvent(new Event('input', { bubbles: true }));
+            document.querySelector('input.switch').click();
+        """)
+        wait_until(lambda: session.execute("return document.querySelector('#edge') !== null"), 'the edge field')
+        session.execute("""
+            const edge = document.querySelector('#edge');
+            edge.value = '1280';
+            edge.dispatchEvent(new Event('input', { bubbles: true }));
+        """)
+        self.assertEqual(session.execute(self.OUTPUT_SETTINGS),
+                         {'format': 'jpeg', 'quality': '64', 'resize': True, 'edge': '1280'})
+
+    def test_the_output_settings_come_back_after_an_end_but_not_with_the_next_launch(self):
+        self.set_output_settings()
+        self.shell.kill_web_process()
+        self.assertEqual(self.shell.notice(), RESTARTED['en'])
+        self.assertEqual(self.shell.session.execute(self.OUTPUT_SETTINGS),
+                         {'format': 'jpeg', 'quality': '64', 'resize': True, 'edge': '1280'})
+        # The program's next run, on the same data folder, starts with the studio's defaults. WebKitWebDriver
+        # holds one session at a time.
+        self.shell.session.delete()
+        self.shell.close()
+        self.shell = AttachedShell(self.environment, self.service)
+        self.addCleanup(self.shell.close)
+        self.assertEqual(self.shell.session.execute(self.OUTPUT_SETTINGS),
+                         {'format': 'webp', 'quality': '82', 'resize': False, 'edge': None})
+
     def test_after_an_end_while_idle_the_studio_says_so_and_works(self):
         self.shell.kill_web_process()
         self.assertEqual(self.shell.notice(), RESTARTED['en'])

@@ -48,11 +48,13 @@ export class Studio implements StudioController {
   constructor(deps: StudioDependencies, language: Language) {
     this.#deps = deps;
     this.#state = initialStudioState(language);
-    // The shell loaded the studio again after its web content had ended: whatever was in the queue is gone.
+    // The shell loaded the studio again after its web content had ended: whatever was in the queue is gone, the
+    // output settings come back as they were set.
     const restart = deps.restartReason();
     if (restart) {
       this.#state = {
         ...this.#state,
+        ...deps.keptSettings(),
         notice: error(entryText(restart === 'memory' ? 'restartedAfterMemory' : 'restartedAfterCrash')),
       };
     }
@@ -179,6 +181,7 @@ export class Studio implements StudioController {
 
   changeSetting(change: SettingChange): void {
     this.#update({ ...change, items: this.#state.items.map(withoutOutcome), notice: null });
+    this.#deps.keepSettings(this.#state);
   }
 
   selectItem(id: number): void {

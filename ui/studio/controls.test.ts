@@ -321,6 +321,30 @@ describe('after the shell loaded the studio again', () => {
     studio.changeLanguage('de');
     expect(shownNoticeText(studio)).toBe(german);
   });
+
+  const SET = { format: 'jpeg', quality: 64, resize: true, maxEdgeText: '1280' } as const;
+
+  it.each([
+    ['crashed', SET],
+    ['memory', SET],
+    [null, { format: 'webp', quality: 82, resize: false, maxEdgeText: '1920' }],
+  ] as const)('comes back with the output settings as they were set (%s), a first load with the defaults', (reason, expected) => {
+    const world = fakeWorld();
+    world.restart = reason;
+    world.keptSettings = SET;
+    const { format, quality, resize, maxEdgeText } = studioIn(world).state;
+    expect({ format, quality, resize, maxEdgeText }).toEqual(expected);
+  });
+
+  it('keeps the output settings at every change', () => {
+    const world = fakeWorld();
+    const studio = studioIn(world);
+    studio.changeSetting({ format: 'png' });
+    studio.changeSetting({ quality: 40 });
+    studio.changeSetting({ resize: true });
+    studio.changeSetting({ maxEdgeText: '640' });
+    expect(world.keptSettings).toEqual({ format: 'png', quality: 40, resize: true, maxEdgeText: '640' });
+  });
 });
 
 describe('focus after an operation', () => {

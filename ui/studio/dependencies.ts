@@ -9,6 +9,7 @@ import type { Language } from '../i18n/language';
 import { rememberLanguage } from '../i18n/language-preference';
 import { droppedItems, type DropTransfer, type DroppedItem } from './dropped-items';
 import { focusedElement, moveFocus } from './focus-move';
+import { keepSettings, keptSettings, type KeptSettings } from './kept-settings';
 
 // Everything the studio's workflows call outside themselves. The real set drives the pipeline, the export
 // functions and the document; tests hand in their own.
@@ -23,6 +24,9 @@ export interface StudioDependencies {
   // Why the desktop shell loaded the studio again, or null.
   restartReason(): RestartReason | null;
   rememberLanguage(language: Language): void;
+  // The output settings kept for a studio loaded again, and keeping them.
+  keptSettings(): KeptSettings | null;
+  keepSettings(settings: KeptSettings): void;
   applyLanguageToDocument(language: Language): void;
   // Where the window-wide guard against stray file drops goes.
   readonly window: EventTarget;
@@ -41,6 +45,8 @@ export function browserStudioDependencies(): StudioDependencies {
     isDesktopShell,
     restartReason,
     rememberLanguage: (language) => rememberLanguage(language),
+    keptSettings: () => keptSettings(),
+    keepSettings: (settings) => keepSettings(settings),
     applyLanguageToDocument: (language) => applyLanguageToDocument(language),
     window,
     focusedElement,

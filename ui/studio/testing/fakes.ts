@@ -10,6 +10,7 @@ import { renderText } from '../../i18n/deferred-text';
 import type { Language } from '../../i18n/language';
 import { Studio } from '../controller';
 import type { StudioDependencies } from '../dependencies';
+import type { KeptSettings } from '../kept-settings';
 
 export const MIB = 1024 * 1024;
 
@@ -59,6 +60,8 @@ export interface FakeWorld {
   desktop: boolean;
   // Why the shell loaded the studio again, if it did.
   restart: RestartReason | null;
+  // The output settings kept for a studio loaded again.
+  keptSettings: KeptSettings | null;
   // The element the fake document has its keyboard focus on, moved by the studio's focus moves.
   focused: HTMLElement | null;
   // When set, each conversion waits for the test to settle it.
@@ -85,6 +88,7 @@ export function fakeWorld(): FakeWorld {
     restart: null,
     conversionGate: undefined,
     window: new EventTarget(),
+    keptSettings: null,
     focused: null,
     deps: undefined as unknown as StudioDependencies,
   };
@@ -129,6 +133,10 @@ export function fakeWorld(): FakeWorld {
     isDesktopShell: () => world.desktop,
     restartReason: () => world.restart,
     rememberLanguage: (language) => world.remembered.push(language),
+    keptSettings: () => world.keptSettings,
+    keepSettings: ({ format, quality, resize, maxEdgeText }) => {
+      world.keptSettings = { format, quality, resize, maxEdgeText };
+    },
     applyLanguageToDocument: (language) => world.applied.push(language),
     window: world.window,
     focusedElement: () => world.focused,
