@@ -3,8 +3,8 @@
 namespace tessmora::dialogs {
 
 Language systemLanguage(std::span<const std::string> systemLanguages) {
-    const bool german = !systemLanguages.empty() &&
-                        (systemLanguages.front() == "de" || systemLanguages.front().starts_with("de-"));
+    const bool german =
+        !systemLanguages.empty() && (systemLanguages.front() == "de" || systemLanguages.front().starts_with("de-"));
     return german ? Language::german : Language::english;
 }
 

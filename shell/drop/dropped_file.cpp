@@ -99,10 +99,12 @@ std::optional<OpenedEntry> DropOpener::openFolder(const std::filesystem::path& p
         }
         folder.entries.push_back(std::move(entry));
     }
-    std::ranges::sort(folder.entries, {}, [](const OpenedEntry& entry) -> const std::string& { return entry.file.name; });
+    std::ranges::sort(folder.entries, {},
+                      [](const OpenedEntry& entry) -> const std::string& { return entry.file.name; });
     for (OpenedEntry& entry : folder.entries) {
         if (left_ == 0) break;
-        if (entry.kind != EntryKind::file || entry.file.size > readableSizeLimit || !isFolderImageName(entry.file.name)) {
+        if (entry.kind != EntryKind::file || entry.file.size > readableSizeLimit ||
+            !isFolderImageName(entry.file.name)) {
             continue;
         }
         entry.content = openRegularFile(descriptor, entry.file.name.c_str(), entry.file);

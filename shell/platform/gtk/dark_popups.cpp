@@ -48,11 +48,11 @@ void drawPopupsDark(WebKitWebView* view) {
     auto* viewRef = g_new0(GWeakRef, 1);
     g_weak_ref_init(viewRef, view);
     // The engine makes its popups as they open; each is caught as it is mapped, before its first frame.
-    const gulong hook = g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, onMap, viewRef,
-                                                   [](gpointer data) {
-                                                       g_weak_ref_clear(static_cast<GWeakRef*>(data));
-                                                       g_free(data);
-                                                   });
+    const gulong hook =
+        g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, onMap, viewRef, [](gpointer data) {
+            g_weak_ref_clear(static_cast<GWeakRef*>(data));
+            g_free(data);
+        });
     g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer hook) {
                          g_signal_remove_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET),
                                                        static_cast<gulong>(GPOINTER_TO_SIZE(hook)));

@@ -17,6 +17,7 @@ std::vector<std::string> systemLanguages();
 // document's language, read in a script world of the shell's own (the page's scripts can neither see nor change
 // what it runs), from a page of `pageOrigin` only; the system's otherwise. `done` is called once, on the main
 // thread, possibly before this returns.
-void findDialogLanguage(WebKitWebView* view, const std::string& pageOrigin, std::function<void(dialogs::Language)> done);
+void findDialogLanguage(WebKitWebView* view, const std::string& pageOrigin,
+                        std::function<void(dialogs::Language)> done);
 
 }  // namespace tessmora::platform::gtk

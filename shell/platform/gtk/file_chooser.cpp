@@ -58,8 +58,9 @@ gboolean onRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request
 }  // namespace
 
 void offerFileChooser(WebKitWebView* view, std::string pageOrigin) {
-    g_signal_connect_data(view, "run-file-chooser", G_CALLBACK(onRunFileChooser), new std::string(std::move(pageOrigin)),
-                          [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags{});
+    g_signal_connect_data(
+        view, "run-file-chooser", G_CALLBACK(onRunFileChooser), new std::string(std::move(pageOrigin)),
+        [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags{});
 }
 
 }  // namespace tessmora::platform::gtk

@@ -118,7 +118,8 @@ services::SaveDialogRunner makeSaveDialogRunner(WebKitWebView* view, std::string
     return [view, pageOrigin = std::move(pageOrigin)](const services::SaveDialogOptions& options,
                                                       services::SaveDialogAnswer answer) {
         GObjectPtr<WebKitWebView> held(view ? retain(view) : nullptr);
-        g_main_context_invoke(nullptr, startCall, new DialogCall{std::move(held), pageOrigin, options, std::move(answer)});
+        g_main_context_invoke(nullptr, startCall,
+                              new DialogCall{std::move(held), pageOrigin, options, std::move(answer)});
     };
 }
 
