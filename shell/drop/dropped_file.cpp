@@ -40,7 +40,10 @@ std::optional<services::UniqueFd> openRegularFile(int folder, const char* name, 
     return content;
 }
 
-using Listing = std::unique_ptr<DIR, decltype(&::closedir)>;
+struct ListingCloser {
+    void operator()(DIR* listing) const { ::closedir(listing); }
+};
+using Listing = std::unique_ptr<DIR, ListingCloser>;
 
 // A dropped path taken as a file: described, and opened when `mayOpen` and it is a regular file within the limit.
 OpenedEntry fileEntry(const std::filesystem::path& path, bool mayOpen) {
@@ -76,7 +79,7 @@ OpenedEntry DropOpener::open(const std::filesystem::path& path) {
 std::optional<OpenedEntry> DropOpener::openFolder(const std::filesystem::path& path) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) return std::nullopt;  // no folder, a link, or one that cannot be read: a file as before
-    const Listing listing(::fdopendir(descriptor), ::closedir);
+    const Listing listing(::fdopendir(descriptor));
     if (!listing) {
         ::close(descriptor);
         return std::nullopt;
