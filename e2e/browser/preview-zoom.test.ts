@@ -329,6 +329,24 @@ describe('zoom in the preview dialog', () => {
     expectSameRegion(await figures(), { x: 0.5 - 200 / 1600, y: 0.5 + 90 / 1203 });
   });
 
+  it('shows no level and does not zoom while a picture is not laid out', async () => {
+    await openDialogOnResult('PNG');
+    const fit = await levelText();
+    // The result's picture loses its layout, as it has none while its image is still loading.
+    const hidden = await page.addStyleTag({ content: 'dialog figure:nth-of-type(2) img { display: none; }' });
+    await waitForLevel('');
+    await page.keyboard.press('1');
+    await page.keyboard.press('+');
+    expect((await figures())[0]?.transformed).toBe(false);
+    expect(await levelText()).toBe('');
+
+    await hidden.evaluate((style) => style.remove());
+    await expectFit(fit);
+    await page.keyboard.press('1');
+    await waitForLevel('100%');
+    for (const figure of await figures()) expectPixelScale(figure, 1);
+  });
+
   it('starts at fit again when the dialog opens again', async () => {
     await openDialogOnResult('PNG');
     const fit = await fitLevelText();

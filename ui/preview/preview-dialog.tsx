@@ -34,9 +34,9 @@ export function PreviewDialog({ item, catalog, onClose }: PreviewDialogProps) {
     };
   }, []);
   const { result } = item;
-  const zoom = usePreviewZoom([item.id, item.file, result?.blob]);
   const figures: FigureContent[] = [{ caption: catalog.original, size: item, bytes: item.file, alt: catalog.originalImage }];
   if (result) figures.push({ caption: catalog.converted, size: result, bytes: result.blob, alt: catalog.convertedImage });
+  const zoom = usePreviewZoom([item.id, item.file, result?.blob], figures.length);
   return (
     <dialog
       ref={dialog}

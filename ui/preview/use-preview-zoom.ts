@@ -33,16 +33,16 @@ export interface PreviewZoom {
   readonly actions: ZoomActions;
 }
 
-// The dialog's zoom and pan, shared by its figures. `source` names the images shown: when any of them changes
-// (another item, a new result) the view starts again at fit.
-export function usePreviewZoom(source: readonly unknown[]): PreviewZoom {
+// The dialog's zoom and pan, shared by its `figures` figures. `source` names the images shown: when any of them
+// changes (another item, a new result) the view starts again at fit.
+export function usePreviewZoom(source: readonly unknown[], figures: number): PreviewZoom {
   const [state, dispatch] = useReducer(zoomReducer, window.devicePixelRatio, initialZoomState);
-  const shownSource = useRef(source);
-  shownSource.current = source;
+  const shown = useRef({ source, figures });
+  shown.current = { source, figures };
   useFollowPixelRatio(dispatch);
   const actions = useMemo<ZoomActions>(() => {
     const change = (to: (view: ZoomView, stage: Stage) => ZoomView) =>
-      dispatch({ kind: 'change', source: shownSource.current, change: to });
+      dispatch({ kind: 'change', source: shown.current.source, shown: shown.current.figures, change: to });
     return {
       step: (direction) => change((view, stage) => zoomTo(view, stage, nextZoomStop(levelOf(view, stage), direction))),
       actualPixels: () => change((view, stage) => zoomTo(view, stage, ACTUAL_PIXELS)),
@@ -52,8 +52,8 @@ export function usePreviewZoom(source: readonly unknown[]): PreviewZoom {
       measure: (figure, layout) => dispatch({ kind: 'measure', figure, layout }),
     };
   }, []);
-  const stage = stageOf(state);
-  const view = currentView(state, source);
+  const stage = stageOf(state, figures);
+  const view = currentView(state, source, figures);
   return {
     level: stage && levelOf(view, stage),
     zoomed: view !== 'fit',

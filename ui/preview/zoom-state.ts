@@ -12,7 +12,12 @@ export interface ZoomState {
 export type ZoomAction =
   | { readonly kind: 'measure'; readonly figure: number; readonly layout: FigureLayout | undefined }
   | { readonly kind: 'pixelRatio'; readonly pixelRatio: number }
-  | { readonly kind: 'change'; readonly source: readonly unknown[]; readonly change: (view: ZoomView, stage: Stage) => ZoomView };
+  | {
+      readonly kind: 'change';
+      readonly source: readonly unknown[];
+      readonly shown: number;
+      readonly change: (view: ZoomView, stage: Stage) => ZoomView;
+    };
 
 export function initialZoomState(pixelRatio: number): ZoomState {
   return { source: [], view: 'fit', figures: [], pixelRatio };
@@ -22,20 +27,17 @@ function sameSource(a: readonly unknown[], b: readonly unknown[]): boolean {
   return a.length === b.length && a.every((value, index) => value === b[index]);
 }
 
-// The layout to zoom in, once the original has been laid out: the figures up to the first one not laid out yet.
-export function stageOf({ figures, pixelRatio }: ZoomState): Stage | null {
-  const laidOut: FigureLayout[] = [];
-  for (const figure of figures) {
-    if (!figure) break;
-    laidOut.push(figure);
-  }
+// The layout to zoom in, once each of the dialog's `shown` figures has been laid out. A figure whose image is still
+// loading would stay fitted beside a level that claims otherwise, so until then there is nothing to zoom.
+export function stageOf({ figures, pixelRatio }: ZoomState, shown: number): Stage | null {
+  const laidOut = figures.slice(0, shown).filter((figure): figure is FigureLayout => figure !== undefined);
   const [original, ...others] = laidOut;
-  return original ? { figures: [original, ...others], pixelRatio } : null;
+  return original && laidOut.length === shown ? { figures: [original, ...others], pixelRatio } : null;
 }
 
 // The view to show for these images: the one kept for them, as the layout now allows it, else fit.
-export function currentView(state: ZoomState, source: readonly unknown[]): ZoomView {
-  const stage = stageOf(state);
+export function currentView(state: ZoomState, source: readonly unknown[], shown: number): ZoomView {
+  const stage = stageOf(state, shown);
   if (!stage || !sameSource(state.source, source)) return 'fit';
   return settle(state.view, stage);
 }
@@ -51,9 +53,10 @@ export function zoomReducer(state: ZoomState, action: ZoomAction): ZoomState {
       // The same state when nothing changed, so that the dialog is not drawn again for it.
       return action.pixelRatio === state.pixelRatio ? state : { ...state, pixelRatio: action.pixelRatio };
     case 'change': {
-      const stage = stageOf(state);
+      const stage = stageOf(state, action.shown);
       if (!stage) return state;
-      return { ...state, source: action.source, view: action.change(currentView(state, action.source), stage) };
+      const view = action.change(currentView(state, action.source, action.shown), stage);
+      return { ...state, source: action.source, view };
     }
   }
 }
