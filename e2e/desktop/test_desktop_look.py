@@ -14,16 +14,12 @@ from studio_page import ARC, FLOWER
 from testkit.desktop.harness import (IN_MEMORY_SETTINGS, ROOT, AppEnvironment, VirtualDisplay, WebDriverService,
                                      wait_for_paint, wait_until)
 from testkit.desktop.services_page import SAVE_OPTIONS
-from testkit.desktop.studio_page import open_studio, press, wait_for_notice
+from testkit.desktop.studio_page import box, centre, open_studio, press, wait_for_notice
 
 LAYOUT_FAULTS = (ROOT / 'testkit' / 'in-page' / 'layout-faults.js').read_text().strip().rstrip(';')
 WIDTHS = [360, 375, 390, 412, 430, 480, 481, 520, 550, 551, 640, 790, 791, 900, 1024, 1120]
 SCREENSHOTS = ROOT / 'build' / 'screenshots'
 SELECT_FACE = (0x0c, 0x20, 0x2e)  # the language select's background in the page's style
-BOX = """
-const box = document.querySelector(arguments[0]).getBoundingClientRect();
-return { x: Math.round(box.x), y: Math.round(box.y), width: Math.round(box.width), height: Math.round(box.height) };
-"""
 
 
 def distance(a: tuple[int, int, int], b: tuple[int, int, int]) -> int:
@@ -43,11 +39,8 @@ class NativePartsInTheDark(SavingTestCase):
         self.window = main_window(self.environment)
         wait_for_paint(self.environment, self.window)
 
-    def box(self, selector: str) -> dict:
-        return self.session.execute(BOX, selector)
-
     def test_the_language_select_shows_the_pages_colours_with_a_light_chevron(self):
-        select = self.box('.language-control select')
+        select = box(self.session, '.language-control select')
         # A strip above the text, left of the chevron; WebKitGTK drew a grey button of its own there.
         face = region_colour(self.environment, self.window, select['x'] + 2, select['y'] + 1, select['width'] - 26, 3)
         self.assertLessEqual(distance(face, SELECT_FACE), 3, face)
@@ -69,7 +62,7 @@ class NativePartsInTheDark(SavingTestCase):
         return wait_until(settled, 'the popup')
 
     def test_the_select_list_and_the_context_menu_open_in_their_dark_form(self):
-        select = self.box('.language-control select')
+        select = box(self.session, '.language-control select')
         openers = {
             'select list': lambda: self.environment.xdotool(
                 'mousemove', '--window', self.window, str(select['x'] + select['width'] // 2),
@@ -133,8 +126,7 @@ class TooltipBesideTheDialog(DesktopTestCase):
         self.session.send_keys(self.session.find('.drop-zone input[type=file]'), str(FLOWER))
         wait_for_notice(self.session, '1 image added.')
         window = main_window(self.environment)
-        button = self.session.execute(BOX, '.preview-expand')
-        x, y = button['x'] + button['width'] // 2, button['y'] + button['height'] // 2
+        x, y = centre(self.session, '.preview-expand')
         self.environment.xdotool('mousemove', '--window', window, str(x - 40), str(y - 40))
         self.environment.xdotool('mousemove', '--window', window, str(x), str(y))
         wait_until(lambda: menu_windows(self.environment, window), 'the tooltip "Expand preview"')

@@ -6,11 +6,11 @@ page says anything else; and where the keyboard focus is, ringed, once a run or 
 import unittest
 
 from shell_test_cases import SavingTestCase
-from testkit.desktop.harness import (IN_MEMORY_SETTINGS, AppEnvironment, VirtualDisplay, WebDriverService,
-                                     running_app, visible_windows, wait_for_paint, wait_until)
+from studio_page import FLOWER, open_file_picker
+from testkit.desktop.harness import (IN_MEMORY_SETTINGS, AppEnvironment, VirtualDisplay, prepared_with_webdriver,
+                                     running_app, visible_windows, wait_until)
 from testkit.desktop.services_page import SAVE_OPTIONS
-from studio_page import FLOWER
-from testkit.desktop.studio_page import open_studio, press, wait_for_notice
+from testkit.desktop.studio_page import centre, open_studio, press, wait_for_notice
 
 IMAGE_OPTIONS = {'defaultPath': 'photo-tessmora.webp', 'filters': [{'name': 'WEBP', 'extensions': ['webp']}]}
 CHOOSE_LANGUAGE = """
@@ -113,8 +113,8 @@ class FocusAfterwards(SavingTestCase):
         wait_for_notice(self.session, 'Converted 1 of 1 image.')
         for name, press_it in [
             ('keyboard', lambda: self.press_from_the_keyboard('.secondary')),
-            ('pointer', lambda: self.environment.xdotool('mousemove', '--window', self.window, *map(str, self.centre(
-                '.secondary')), 'click', '1')),
+            ('pointer', lambda: self.environment.xdotool('mousemove', '--window', self.window,
+                                                         *map(str, centre(self.session, '.secondary')), 'click', '1')),
         ]:
             with self.subTest(name):
                 before = self.shell.visible_windows()
@@ -126,12 +126,6 @@ class FocusAfterwards(SavingTestCase):
                            'the ring on the format download button')
                 self.session.execute('document.activeElement.blur()')
 
-    def centre(self, selector: str) -> list[int]:
-        return self.session.execute("""
-            const box = document.querySelector(arguments[0]).getBoundingClientRect();
-            return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
-        """, selector)
-
 
 class FilePickerTitle(unittest.TestCase):
     def test_the_file_picker_names_its_action_in_the_studios_language(self):
@@ -140,20 +134,12 @@ class FilePickerTitle(unittest.TestCase):
         with VirtualDisplay() as display:
             environment = AppEnvironment(display, **IN_MEMORY_SETTINGS)
             try:
-                with WebDriverService(environment) as service:
-                    session = service.launch_app()
+                def german_studio(session) -> list[int]:
                     open_studio(session, 'de')
-                    button = session.execute("""
-                        const box = document.querySelector('.drop-button').getBoundingClientRect();
-                        return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
-                    """)
-                    session.delete()
+                    return centre(session, '.drop-button')
+                button = prepared_with_webdriver(environment, german_studio)
                 with running_app(environment) as window:
-                    wait_for_paint(environment, window)
-                    environment.xdotool('mousemove', '--window', window, *map(str, button), 'click', '1')
-                    picker = wait_until(lambda: visible_windows(environment, '--name', '^Bilder auswählen$'),
-                                        'the file picker')[0]
-                    environment.xdotool('windowfocus', '--sync', picker)
+                    open_file_picker(environment, window, button, 'Bilder auswählen')
                     environment.xdotool('key', '--clearmodifiers', 'Escape')
                     wait_until(lambda: not visible_windows(environment, '--name', '^Bilder auswählen$'),
                                'the file picker to close')

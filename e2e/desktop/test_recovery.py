@@ -11,13 +11,13 @@ import unittest
 from pathlib import Path
 
 from screen import region_colour
-from studio_page import AQUA, FLOWER, PRESS_AND_AWAIT_SAVE
+from studio_page import AQUA, FLOWER, PRESS_AND_AWAIT_SAVE, open_file_picker
 from testkit.desktop.harness import (APP, BINARIES, IN_MEMORY_SETTINGS, ROOT, WEBDRIVER_APP, AppEnvironment,
-                                     VirtualDisplay, WebDriverService, free_port, running_app, visible_windows,
-                                     wait_for_paint, wait_until)
+                                     VirtualDisplay, WebDriverService, free_port, prepared_with_webdriver, running_app,
+                                     visible_windows, wait_until)
 from testkit.desktop.processes import parent_of, web_processes
 from testkit.desktop.services_page import SAVE_OPTIONS, ShellPage
-from testkit.desktop.studio_page import NOTICE, press, wait_for_notice, wait_for_studio
+from testkit.desktop.studio_page import NOTICE, centre, press, wait_for_notice, wait_for_studio
 from testkit.desktop.webdriver import Session, WebDriverError
 
 WITHOUT_NAMESPACES = BINARIES / 'tessmora-without-namespaces'
@@ -243,12 +243,8 @@ class SandboxedWebContent(unittest.TestCase):
                 # Where the drop button and the preview of an imported photo lie; the layout of the window's size
                 # is the same in every build. WebDriver keeps the chooser from opening, so the program a user runs
                 # is driven with the pointer and keys.
-                with WebDriverService(environment) as service:
-                    session = service.launch_app()
-                    button = session.execute("""
-                        const box = document.querySelector('.drop-button').getBoundingClientRect();
-                        return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
-                    """)
+                def places(session) -> tuple[list[int], list[int]]:
+                    button = centre(session, '.drop-button')
                     session.send_keys(session.find('.drop-zone input[type=file]'), str(FLOWER))
                     preview = wait_until(lambda: session.execute("""
                         const image = document.querySelector('.workspace-preview img');
@@ -256,13 +252,10 @@ class SandboxedWebContent(unittest.TestCase):
                         const box = image.getBoundingClientRect();
                         return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
                     """), 'the preview of an imported photo')
-                    session.delete()
+                    return button, preview
+                button, preview = prepared_with_webdriver(environment, places)
                 with running_app(environment) as window:
-                    wait_for_paint(environment, window)
-                    environment.xdotool('mousemove', '--window', window, *map(str, button), 'click', '1')
-                    chooser = wait_until(lambda: visible_windows(environment, '--name', '^Choose images$'),
-                                         'the file chooser')[0]
-                    environment.xdotool('windowfocus', '--sync', chooser)
+                    chooser = open_file_picker(environment, window, button, 'Choose images')
                     environment.xdotool('key', '--clearmodifiers', 'ctrl+l')
                     environment.xdotool('type', '--clearmodifiers', '--delay', '5', str(FLOWER))
 
@@ -274,7 +267,8 @@ class SandboxedWebContent(unittest.TestCase):
                         return False
                     wait_until(chosen, 'the chooser to take the photo')
                     # The flower's orange petals fill the preview's middle.
-                    wait_until(lambda: is_orange(region_colour(environment, window, *preview)), 'the photo in the preview')
+                    wait_until(lambda: is_orange(region_colour(environment, window, *preview)),
+                               'the photo in the preview')
             finally:
                 environment.remove()
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { FileDragEvent } from './controller-api';
-import { deferred, fakeFile, fakeWorld, importSized, rowErrorText, shownNoticeText, studioIn } from './testing/fakes';
+import { fakeFile, fakeWorld, holdInspections, importSized, rowErrorText, shownNoticeText, studioIn } from './testing/fakes';
 
 function dragEvent(types: string[], files: File[] = []): FileDragEvent & { prevented: boolean } {
   const event = {
@@ -48,12 +48,7 @@ describe('drag handling on the drop zone', () => {
     const idle = dragEvent(['Files']);
     studio.dragOver(idle);
     expect([idle.prevented, idle.dataTransfer?.dropEffect]).toEqual([true, 'copy']);
-    const inspecting = deferred<void>();
-    const inspect = world.deps.inspectImageFile;
-    world.deps.inspectImageFile = async (file) => {
-      await inspecting.promise;
-      return inspect(file);
-    };
+    const inspecting = holdInspections(world);
     const importing = studio.importFiles([fakeFile('slow.png')]);
     const busy = dragEvent(['Files']);
     studio.dragOver(busy);
@@ -63,7 +58,7 @@ describe('drag handling on the drop zone', () => {
     expect([enter.prevented, studio.state.dragging]).toEqual([true, false]);
     // A drop now is dropped by the guard.
     await studio.drop(dragEvent(['Files'], [fakeFile('dropped.png')]));
-    inspecting.resolve();
+    inspecting.release();
     await importing;
     expect(studio.state.items.map((item) => item.file.name)).toEqual(['slow.png']);
   });

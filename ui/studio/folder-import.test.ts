@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { FileDragEvent } from './controller-api';
 import type { DroppedItem, FolderEntry } from './dropped-items';
 import { folderImages } from './folder-import';
-import { deferred, fakeFile, fakeWorld, importSized, shownNoticeText, studioIn, type FakeWorld } from './testing/fakes';
+import { fakeFile, fakeWorld, holdInspections, importSized, shownNoticeText, studioIn, type FakeWorld } from './testing/fakes';
 
 const entry = (name: string, isFile = true): FolderEntry => ({
   name,
@@ -113,12 +113,7 @@ describe('a dropped folder', () => {
   it('dropped while an operation runs is neither listed nor imported', async () => {
     const world = fakeWorld();
     const studio = studioIn(world);
-    const inspecting = deferred<void>();
-    const inspect = world.deps.inspectImageFile;
-    world.deps.inspectImageFile = async (file) => {
-      await inspecting.promise;
-      return inspect(file);
-    };
+    const inspecting = holdInspections(world);
     const importing = studio.importFiles([fakeFile('slow.png')]);
     let listed = false;
     const watched: DroppedItem = {
@@ -132,7 +127,7 @@ describe('a dropped folder', () => {
       },
     };
     await studio.drop(dropOf(world, [watched]));
-    inspecting.resolve();
+    inspecting.release();
     await importing;
     expect(listed).toBe(false);
     expect(studio.state.items.map((item) => item.file.name)).toEqual(['slow.png']);

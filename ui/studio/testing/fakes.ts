@@ -163,6 +163,17 @@ export function rowErrorText(studio: Studio, index: number): string | null {
   return text ? renderText(text, catalogFor(studio.state.language)) : null;
 }
 
+// Makes every inspection from now on wait until `release` is called, so an import stays under way meanwhile.
+export function holdInspections(world: FakeWorld): { release(): void } {
+  const held = deferred<void>();
+  const inspect = world.deps.inspectImageFile;
+  world.deps.inspectImageFile = async (file) => {
+    await held.promise;
+    return inspect(file);
+  };
+  return { release: () => held.resolve() };
+}
+
 // Fills the queue with `count` items of `size` bytes each.
 export async function importSized(studio: Studio, count: number, size = 1000, prefix = 'photo'): Promise<void> {
   await studio.importFiles(Array.from({ length: count }, (_, index) => fakeFile(`${prefix}-${index + 1}.png`, size)));
