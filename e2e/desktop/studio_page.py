@@ -29,16 +29,7 @@ def open_file_picker(environment: AppEnvironment, window: str, drop_button: list
     """Clicks the studio's drop button, at `drop_button` in the window of the program a user runs (WebDriver keeps
     pickers from opening), and returns the file picker titled `title` once it shows, with the keyboard focus."""
     wait_for_paint(environment, window)
-
-    # The window may show the page before its studio takes clicks (on a busy machine, for seconds): a click then
-    # does nothing, and a later one opens the picker.
-    def opened() -> list[str] | None:
-        environment.xdotool('mousemove', '--window', window, *map(str, drop_button), 'click', '1')
-        try:
-            return wait_until(lambda: visible_windows(environment, '--name', f'^{title}$'), 'the file picker',
-                              timeout=10)
-        except TimeoutError:
-            return None
-    picker = wait_until(opened, 'the file picker')[0]
+    environment.xdotool('mousemove', '--window', window, *map(str, drop_button), 'click', '1')
+    picker = wait_until(lambda: visible_windows(environment, '--name', f'^{title}$'), 'the file picker')[0]
     environment.xdotool('windowfocus', '--sync', picker)
     return picker

@@ -120,6 +120,10 @@ def prepared_with_webdriver(environment: AppEnvironment, prepare):
             return prepare(session)
         finally:
             session.delete()
+            # Its window goes with the program's end, a moment later: until then a search for the next program's
+            # window would find it.
+            wait_until(lambda: not visible_windows(environment, '--name', '^Tessmora$'),
+                       "the WebDriver session's program to end")
 
 
 def wait_for_paint(environment: AppEnvironment, window: str):

@@ -29,10 +29,13 @@ def wait_for_studio(session: Session):
 
 
 def open_studio(session: Session, language: str):
-    """Loads the studio afresh, in `language`."""
+    """Loads the studio afresh, in `language`, and returns once the studio has applied it to the document (the
+    German title's smaller type moves what lies below it)."""
     session.execute("localStorage.setItem('tessmora:language', arguments[0])", language)
     session.call('POST', '/url', {'url': APP_ORIGIN + '/index.html'})
     wait_for_studio(session)
+    wait_until(lambda: session.execute('return document.documentElement.lang') == language,
+               f'the studio in {language}')
 
 
 def press(session: Session, selector: str, text: str = ''):
