@@ -1,4 +1,4 @@
-import { commands, globals, headers, ipc, restartReasons } from './contract.json';
+import { commands, droppedFolders, globals, headers, ipc, restartReasons } from './contract.json';
 
 // The boundary between the page and the desktop shell, named once: the shell's build reads the same file
 // (shell/CMakeLists.txt makes a C++ header of it), so neither side can drift from the other. The file also holds
@@ -23,3 +23,9 @@ export const headerNames = headers;
 // Why the shell loaded the studio again: its web content process had crashed, or had run out of memory. Each
 // reason's value is its name.
 export type RestartReason = keyof typeof restartReasons;
+
+// A dropped folder is taken one level deep. Of its entries, the files named with one of these extensions (letter
+// case aside) are imported, and the shell opens only those at the drop; at most `entryLimit` entries of a folder
+// are looked at, which bounds the work and the descriptors a drop of a huge folder takes.
+export const folderImageExtensions: readonly string[] = droppedFolders.imageExtensions;
+export const folderEntryLimit: number = droppedFolders.entryLimit;

@@ -1,5 +1,5 @@
 import { shellGlobals } from './contract';
-import type { DragStep, DroppedFileRecord } from './drag-steps';
+import type { DragStep, DroppedEntryRecord, DroppedFileRecord, DroppedFolderRecord } from './drag-steps';
 
 // What the page learns of a dropped file beyond its File object.
 interface DropEntry {
@@ -13,7 +13,8 @@ const STAND_IN_CHUNK_BYTES = 1 << 20;
 // Defines the drop helper on `scope` (the page's global object). It turns the steps of a file drag, taken natively
 // by the shell, into ordinary dragenter/dragover/dragleave/drop events at the pointer (document.elementFromPoint).
 // Their dataTransfer lists the "Files" type throughout and, on drop only, holds a File for every dropped entry, in
-// the drop's order, with the entry's name, size, type and time. No byte is read at the drop: a File's bytes come
+// the drop's order, with the entry's name, size, type and time (an empty one for a folder, as a browser lists it);
+// `entries` tells what the drop carried, folders with their files. No byte is read at the drop: a File's bytes come
 // from the shell when the studio first asks for them (`read`), as a browser reads a dropped file only then; until
 // then its contents are a stand-in of the right size, built from one shared zero chunk.
 // What it reads with is taken now, before any page script runs, so a page cannot change or delay the reads.
@@ -25,6 +26,7 @@ export function installDropHelper(scope: typeof globalThis): void {
   const { parse } = scope.JSON;
   const FileType = scope.File;
   const entries = new scope.WeakMap<File, DropEntry>();
+  const drops = new scope.WeakMap<object, readonly TessmoraDroppedEntry[]>();
   const { get: entryOf, set: remember } = scope.WeakMap.prototype;
   const fileTypes = freeze(['Files']);
   let current: Element | null = null;
@@ -88,17 +90,39 @@ export function installDropHelper(scope: typeof globalThis): void {
 
   const optionsOf = (record: DroppedFileRecord): FilePropertyBag => ({ type: record.type, lastModified: record.lastModified });
 
-  const drop = (x: number, y: number, records: readonly DroppedFileRecord[]): boolean => {
+  const droppedFile = (record: DroppedFileRecord): File => {
+    const file = new FileType(standIn(record.size), record.name, optionsOf(record));
+    apply(remember, entries, [file, { record, read: false }]);
+    return file;
+  };
+
+  const taken = (record: DroppedEntryRecord): TessmoraDroppedEntry => {
+    if (record.kind === 'file') return freeze({ kind: 'file', file: droppedFile(record) });
+    const contents: TessmoraDroppedFolderEntry[] = [];
+    for (let i = 0; i < record.entries.length; i += 1) {
+      const entry = record.entries[i] as DroppedFolderRecord['entries'][number];
+      contents.push(freeze(entry.kind === 'file' ? { kind: 'file', file: droppedFile(entry) } : { kind: 'other', name: entry.name }));
+    }
+    return freeze({ kind: 'folder', name: record.name, entries: freeze(contents) });
+  };
+
+  const drop = (x: number, y: number, records: readonly DroppedEntryRecord[]): boolean => {
+    const carried: TessmoraDroppedEntry[] = [];
     const files: File[] = [];
     for (let i = 0; i < records.length; i += 1) {
-      const record = records[i] as DroppedFileRecord;
-      const file = new FileType(standIn(record.size), record.name, optionsOf(record));
-      apply(remember, entries, [file, { record, read: false }]);
-      files.push(file);
+      const record = records[i] as DroppedEntryRecord;
+      const entry = taken(record);
+      carried.push(entry);
+      // A browser lists a dropped folder among the files too, as an empty one that cannot be read.
+      const folderFile = (): File =>
+        droppedFile({ kind: 'file', name: record.name, size: 0, type: '', lastModified: record.lastModified, address: null });
+      files.push(entry.kind === 'file' ? entry.file : folderFile());
     }
     const target = current?.isConnected ? current : elementAt(x, y); // the page may have replaced it meanwhile
     current = null;
-    return fire('drop', target, x, y, transfer(files, 'copy'));
+    const data = transfer(files, 'copy');
+    apply(remember, drops, [data, freeze(carried)]);
+    return fire('drop', target, x, y, data);
   };
 
   // Each file of a drop can be read once; the shell serves it once and then forgets it.
@@ -117,13 +141,16 @@ export function installDropHelper(scope: typeof globalThis): void {
   const run = (text: string): unknown => {
     const step = parse(text) as DragStep;
     if (step.kind === 'over') return over(step.x, step.y);
-    if (step.kind === 'drop') return drop(step.x, step.y, step.files);
+    if (step.kind === 'drop') return drop(step.x, step.y, step.entries);
     leaveCurrent(0, 0);
     return null;
   };
 
+  const carriedBy = (data: object): readonly TessmoraDroppedEntry[] | null =>
+    (apply(entryOf, drops, [data]) as readonly TessmoraDroppedEntry[] | undefined) ?? null;
+
   defineProperty(scope, shellGlobals.dropHelper, {
-    value: freeze({ run, read }),
+    value: freeze({ run, read, entries: carriedBy }),
     writable: false,
     enumerable: false,
     configurable: false,

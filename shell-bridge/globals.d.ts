@@ -23,4 +23,13 @@ interface TessmoraDropHelper {
   // A file of a drop with its bytes, read from the shell once, when they are first asked for; any other file as
   // it is.
   read(file: File): Promise<File>;
+  // What a drop the helper made carried, in the drop's order, with its folders: null for any other transfer.
+  entries(transfer: object): readonly TessmoraDroppedEntry[] | null;
 }
+
+// A file of a drop (its bytes read through `read`), or a folder the shell opened, with its entries one level down:
+// its files, and the names of what is no regular file.
+type TessmoraDroppedFolderEntry = { readonly kind: 'file'; readonly file: File } | { readonly kind: 'other'; readonly name: string };
+type TessmoraDroppedEntry =
+  | { readonly kind: 'file'; readonly file: File }
+  | { readonly kind: 'folder'; readonly name: string; readonly entries: readonly TessmoraDroppedFolderEntry[] };

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { stubShellBridge } from '../export/testing/shell-bridge';
 import { shellCommands } from './contract';
-import { invokeShell, isDesktopShell, readableFile, restartReason } from './page-bridge';
+import { invokeShell, isDesktopShell, readableFile, restartReason, shellDropEntries } from './page-bridge';
 
 describe('isDesktopShell', () => {
   afterEach(() => vi.unstubAllGlobals());
@@ -60,9 +60,23 @@ describe('readableFile', () => {
   it("asks the shell's drop helper inside the shell", async () => {
     const dropped = new File(['stand-in'], 'photo.png');
     const read = new File(['real bytes'], 'photo.png');
-    const helper: TessmoraDropHelper = { run: () => null, read: async (file) => (file === dropped ? read : file) };
+    const helper: TessmoraDropHelper = { run: () => null, read: async (file) => (file === dropped ? read : file), entries: () => null };
     vi.stubGlobal('__TESSMORA_DROP__', helper);
     await expect(readableFile(dropped)).resolves.toBe(read);
+  });
+});
+
+describe('shellDropEntries', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("is null in a browser, and what the shell's drop helper says of the transfer inside the shell", () => {
+    const transfer = {};
+    expect(shellDropEntries(transfer)).toBeNull();
+    const carried: TessmoraDroppedEntry[] = [{ kind: 'folder', name: 'Holiday', entries: [{ kind: 'other', name: 'Day 1' }] }];
+    const helper: TessmoraDropHelper = { run: () => null, read: async (file) => file, entries: (asked) => (asked === transfer ? carried : null) };
+    vi.stubGlobal('__TESSMORA_DROP__', helper);
+    expect(shellDropEntries(transfer)).toBe(carried);
+    expect(shellDropEntries({})).toBeNull();
   });
 });
 

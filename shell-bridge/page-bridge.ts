@@ -37,3 +37,10 @@ export function readableFile(file: File): Promise<File> {
   const helper = shellGlobal(shellGlobals.dropHelper) as TessmoraDropHelper | undefined;
   return helper ? helper.read(file) : Promise.resolve(file);
 }
+
+// What a drop in the shell carried, folders with their files, for the drop event's transfer; null in a browser and
+// for a transfer the shell's drop helper did not make.
+export function shellDropEntries(transfer: object): readonly TessmoraDroppedEntry[] | null {
+  const helper = shellGlobal(shellGlobals.dropHelper) as TessmoraDropHelper | undefined;
+  return helper ? helper.entries(transfer) : null;
+}

@@ -20,6 +20,7 @@ const ShellConfig& shellConfig() {
         .identifier = applicationId,
         .windowIconSize = icons::windowIconSize,
         .windowIcon = icons::windowIconPixels,
+        .windowIconSet = icons::windowIconSet,
         .mainWindow =
             {
                 .label = "main",

@@ -43,9 +43,11 @@ struct ShellConfig {
     // One line, shown in the About dialog.
     std::string_view description;
     std::string_view identifier;
-    // Square, RGBA, 8 bits per channel, set on the main window.
+    // Square, RGBA, 8 bits per channel: the default window icon, and the sizes the package installs that a window
+    // icon can hold (smallest first, the default among them), which the main window offers.
     int windowIconSize;
     std::span<const std::uint8_t> windowIcon;
+    std::span<const icons::IconRendering> windowIconSet;
     WindowSpec mainWindow;
     std::string_view contentSecurityPolicy;
     std::string_view appScheme;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace tessmora {
 namespace {
 
@@ -23,6 +26,21 @@ TEST(ShellConfig, WindowIconIs32PixelsSquareRgba) {
     const ShellConfig& config = shellConfig();
     EXPECT_EQ(config.windowIconSize, 32);
     EXPECT_EQ(config.windowIcon.size(), 4096u);
+}
+
+// The sizes the package installs into the hicolor theme but 512, which no X11 window icon can hold; each whole, the
+// default icon's pixels among them.
+TEST(ShellConfig, WindowIconSetHasTheSizesThePackageInstalls) {
+    const ShellConfig& config = shellConfig();
+    std::vector<int> sizes;
+    for (const icons::IconRendering& rendering : config.windowIconSet) {
+        sizes.push_back(rendering.size);
+        EXPECT_EQ(rendering.pixels.size(), static_cast<std::size_t>(rendering.size) * rendering.size * 4);
+        if (rendering.size == 32) {
+            EXPECT_TRUE(std::ranges::equal(rendering.pixels, config.windowIcon));
+        }
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64, 128, 256}));
 }
 
 TEST(ShellConfig, ReleaseAndTestBuildsLoadThePageFromTheAppScheme) {

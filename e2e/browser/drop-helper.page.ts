@@ -9,6 +9,10 @@ interface Recorded {
 
 const recorded: Recorded = { events: [], fetched: [] };
 let dropped: File[] = [];
+// What the helper says the drop carried: files by their index in `dropped`, or folders with their entries' files
+// (kept in `inFolders`) and other entries' names.
+let carried: unknown = null;
+let inFolders: File[] = [];
 
 function helper(): TessmoraDropHelper {
   return (globalThis as unknown as { __TESSMORA_DROP__: TessmoraDropHelper }).__TESSMORA_DROP__;
@@ -37,7 +41,20 @@ export function install(): void {
         types: Array.from(dataTransfer?.types ?? []),
         files: dataTransfer?.files.length ?? -1,
       });
-      if (type === 'drop' && dataTransfer) dropped = Array.from(dataTransfer.files);
+      if (type === 'drop' && dataTransfer) {
+        dropped = Array.from(dataTransfer.files);
+        inFolders = [];
+        carried = helper()
+          .entries(dataTransfer)
+          ?.map((entry) =>
+            entry.kind === 'file'
+              ? { file: dropped.indexOf(entry.file) }
+              : {
+                  folder: entry.name,
+                  entries: entry.entries.map((inside) => (inside.kind === 'file' ? { file: inFolders.push(inside.file) - 1 } : { other: inside.name })),
+                },
+          );
+      }
     });
   }
 }
@@ -46,13 +63,33 @@ export function step(text: string): unknown {
   return helper().run(text);
 }
 
-export function record(): Recorded & { dropped: { name: string; size: number; type: string; lastModified: number }[] } {
-  return { ...recorded, dropped: dropped.map(({ name, size, type, lastModified }) => ({ name, size, type, lastModified })) };
+interface Described {
+  name: string;
+  size: number;
+  type: string;
+  lastModified: number;
 }
 
-// Reads the dropped file at `index` (or a file made here, for -1) through the helper; its text or why it failed.
-export async function read(index: number): Promise<{ text: string; name: string; type: string; lastModified: number } | string> {
-  const file = index < 0 ? new File(['made by the page'], 'own.txt', { type: 'text/plain', lastModified: 7 }) : dropped[index];
+const describe = ({ name, size, type, lastModified }: File): Described => ({ name, size, type, lastModified });
+
+export function record(): Recorded & { dropped: Described[]; carried: unknown; inFolders: Described[]; otherTransfer: unknown } {
+  return {
+    ...recorded,
+    dropped: dropped.map(describe),
+    carried,
+    inFolders: inFolders.map(describe),
+    otherTransfer: helper().entries(new DataTransfer()),
+  };
+}
+
+// Reads the dropped file at `index` (or a file made here, for -1; or the folders' file at `index` when
+// `inFolder`) through the helper; its text or why it failed.
+export async function read(
+  index: number,
+  inFolder = false,
+): Promise<{ text: string; name: string; type: string; lastModified: number } | string> {
+  const own = new File(['made by the page'], 'own.txt', { type: 'text/plain', lastModified: 7 });
+  const file = index < 0 ? own : (inFolder ? inFolders : dropped)[index];
   if (!file) throw new Error(`no dropped file ${index}`);
   try {
     const read = await helper().read(file);

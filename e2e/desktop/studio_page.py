@@ -1,7 +1,7 @@
 """What the desktop tests hand the studio's own page: the photos, and a press that ends in a save. Opening the
 studio, its notice and its buttons come from testkit/desktop/studio_page.py."""
 
-from testkit.desktop.harness import ROOT
+from testkit.desktop.harness import ROOT, AppEnvironment, visible_windows, wait_for_paint, wait_until
 
 # Fetched by `make test-desktop` (e2e/desktop/fetch-photos.ts).
 PHOTOS = ROOT / 'build' / 'test-photos' / 'root' / 'usr' / 'share' / 'backgrounds' / 'mate' / 'nature'
@@ -23,3 +23,13 @@ window.pendingSave = new Promise((resolve) => {
   setTimeout(poll, 50);
 });
 """
+
+
+def open_file_picker(environment: AppEnvironment, window: str, drop_button: list[int], title: str) -> str:
+    """Clicks the studio's drop button, at `drop_button` in the window of the program a user runs (WebDriver keeps
+    pickers from opening), and returns the file picker titled `title` once it shows, with the keyboard focus."""
+    wait_for_paint(environment, window)
+    environment.xdotool('mousemove', '--window', window, *map(str, drop_button), 'click', '1')
+    picker = wait_until(lambda: visible_windows(environment, '--name', f'^{title}$'), 'the file picker')[0]
+    environment.xdotool('windowfocus', '--sync', picker)
+    return picker

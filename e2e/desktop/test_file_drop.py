@@ -59,6 +59,7 @@ for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
     window.recorded.push(entry);
     if (type !== 'drop') return;
     window.droppedFiles = Array.from(data.files);
+    window.droppedEntries = window.__TESSMORA_DROP__?.entries(data);
     if (!readAtDrop) return;
     window.readDropped(window.droppedFiles).then((read) => { entry.files = read; },
                                                   (error) => { entry.files = String(error); });
@@ -188,6 +189,57 @@ class FileDrop(DesktopTestCase):
                          [('a folder.png', False, True), ('photo 1.png', True, False), ('link.png', False, True),
                           ('pipe.png', False, True), ('gone.png', False, True)])
         self.assertEqual(drop['files'][1]['sha256'], sha256(self.photo))
+
+    def test_a_dropped_folder_arrives_one_level_deep_with_only_its_image_files_open_and_no_link_followed(self):
+        holiday = Path(tempfile.mkdtemp(prefix='Holiday ', dir=self.folder))
+        shutil.copy(self.photo, holiday / 'b.PNG')
+        shutil.copy(self.photo, holiday / 'a.png')
+        notes = holiday / 'notes.txt'
+        notes.write_text('not an image')
+        deeper = holiday / 'Day 1' / 'deeper.png'
+        deeper.parent.mkdir()
+        shutil.copy(self.photo, deeper)
+        outside = self.folder / 'outside.png'
+        shutil.copy(self.photo, outside)
+        (holiday / 'link.png').symlink_to(outside)
+        os.mkfifo(holiday / 'pipe.png')
+        watches = {path: OpenWatch(path) for path in (notes, deeper, outside)}
+        self.record(read_at_drop=False)
+        try:
+            with DragSource(self.environment, [holiday, self.photo]) as source:
+                self.drag_to(source, 320, 260)
+                wait_until(lambda: source.reported('action copy'), 'the page to take the drag')
+                self.release(source)
+                wait_until(lambda: self.recorded('drop'), 'the drop')
+            carried = self.session.execute_async("""
+                const describe = (file) => window.readDropped([file]).then(([read]) => read);
+                return Promise.all(window.droppedEntries.map(async (entry) => entry.kind === 'file'
+                  ? { file: await describe(entry.file) }
+                  : { folder: entry.name, entries: await Promise.all(entry.entries.map(async (inside) =>
+                      inside.kind === 'file' ? { file: await describe(inside.file) } : { other: inside.name })) }));
+            """)
+            self.assertEqual({path.name: watch.touched() for path, watch in watches.items()},
+                             {'notes.txt': False, 'deeper.png': False, 'outside.png': False})
+        finally:
+            for watch in watches.values():
+                watch.close()
+        self.assertEqual([file['name'] for file in self.session.execute(
+            'return window.droppedFiles.map((file) => ({ name: file.name }))')], [holiday.name, 'photo 1.png'])
+        photo = {'size': self.photo.stat().st_size, 'type': 'image/png', 'isFile': True,
+                 'read': self.photo.stat().st_size, 'sha256': sha256(self.photo)}
+        folder = carried[0]
+        self.assertEqual(folder['folder'], holiday.name)
+        for entry in folder['entries']:
+            entry.get('file', {}).pop('lastModified', None)
+        self.assertEqual(folder['entries'], [
+            {'other': 'Day 1'},
+            {'file': {'name': 'a.png', **photo}},
+            {'file': {'name': 'b.PNG', **photo}},
+            {'other': 'link.png'},
+            {'file': {'name': 'notes.txt', 'size': 12, 'type': 'text/plain', 'isFile': True, 'unreadable': True}},
+            {'other': 'pipe.png'},
+        ])
+        self.assertEqual(carried[1]['file']['sha256'], sha256(self.photo))
 
     # The page reads a dropped file at a moment it chooses; meanwhile a local process may swap it for a link to a
     # file the user never dropped. What the page reads is what was dropped, and it reads through nothing the page

@@ -3,7 +3,6 @@ build/tessmora (what users start) or as build/tessmora-webdriver started here wi
 WebDriver sessions can attach to it again after each end (a session does not outlive the page it drove)."""
 
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -12,14 +11,15 @@ import unittest
 from contextlib import contextmanager
 from pathlib import Path
 
+from screen import region_colour
 from stop_dialog import STOP_TITLE, stopped_with_the_dialog
-from studio_page import AQUA, FLOWER, PRESS_AND_AWAIT_SAVE
+from studio_page import AQUA, FLOWER, PRESS_AND_AWAIT_SAVE, open_file_picker
 from testkit.desktop.harness import (APP, AS_APP_USER, BINARIES, IN_MEMORY_SETTINGS, ROOT, WEBDRIVER_APP, AppEnvironment,
-                                     VirtualDisplay, WebDriverService, free_port, running_app, visible_windows,
-                                     app_folder, give_to_app_user, wait_for_paint, wait_until)
+                                     VirtualDisplay, WebDriverService, app_folder, free_port, give_to_app_user,
+                                     prepared_with_webdriver, running_app, visible_windows, wait_for_paint, wait_until)
 from testkit.desktop.processes import parent_of, web_processes
 from testkit.desktop.services_page import PATTERN_JS, SAVE_OPTIONS, ShellPage
-from testkit.desktop.studio_page import NOTICE, press, wait_for_notice, wait_for_studio
+from testkit.desktop.studio_page import NOTICE, centre, press, wait_for_notice, wait_for_studio
 from testkit.desktop.webdriver import Session, WebDriverError
 
 WITHOUT_NAMESPACES = BINARIES / 'tessmora-without-namespaces'
@@ -151,6 +151,49 @@ class Recovery(unittest.TestCase):
         """Temporary files of a save anywhere they could be left: the save folder and the shell's home."""
         return [str(path) for folder in (self.folder, self.environment.home) for path in folder.rglob('.tessmora-*')]
 
+    OUTPUT_SETTINGS = """
+        return {
+          format: document.querySelector('input[name=format]:checked').value,
+          quality: document.querySelector('#quality').value,
+          resize: document.querySelector('input.switch').checked,
+          edge: document.querySelector('#edge')?.value ?? null,
+        };
+    """
+
+    def set_output_settings(self):
+        """JPG at 64 %, resized to at most 1280 pixels, set through the controls."""
+        session = self.shell.session
+        session.execute("""
+            document.querySelector('input[name=format][value=jpeg]').click();
+            const quality = document.querySelector('#quality');
+            quality.value = '64';
+            quality.dispatchEvent(new Event('input', { bubbles: true }));
+            document.querySelector('input.switch').click();
+        """)
+        wait_until(lambda: session.execute("return document.querySelector('#edge') !== null"), 'the edge field')
+        session.execute("""
+            const edge = document.querySelector('#edge');
+            edge.value = '1280';
+            edge.dispatchEvent(new Event('input', { bubbles: true }));
+        """)
+        self.assertEqual(session.execute(self.OUTPUT_SETTINGS),
+                         {'format': 'jpeg', 'quality': '64', 'resize': True, 'edge': '1280'})
+
+    def test_the_output_settings_come_back_after_an_end_but_not_with_the_next_launch(self):
+        self.set_output_settings()
+        self.shell.kill_web_process()
+        self.assertEqual(self.shell.notice(), RESTARTED['en'])
+        self.assertEqual(self.shell.session.execute(self.OUTPUT_SETTINGS),
+                         {'format': 'jpeg', 'quality': '64', 'resize': True, 'edge': '1280'})
+        # The program's next run, on the same data folder, starts with the studio's defaults. WebKitWebDriver
+        # holds one session at a time.
+        self.shell.session.delete()
+        self.shell.close()
+        self.shell = AttachedShell(self.environment, self.service)
+        self.addCleanup(self.shell.close)
+        self.assertEqual(self.shell.session.execute(self.OUTPUT_SETTINGS),
+                         {'format': 'webp', 'quality': '82', 'resize': False, 'edge': None})
+
     def test_after_an_end_while_idle_the_studio_says_so_and_works(self):
         self.shell.kill_web_process()
         self.assertEqual(self.shell.notice(), RESTARTED['en'])
@@ -241,14 +284,6 @@ class Recovery(unittest.TestCase):
         self.assertIn('Tessmora stopped: the web content stopped three times within a minute\n', self.shell.close())
 
 
-def pixel(environment: AppEnvironment, window: str, x: int, y: int) -> tuple[int, int, int]:
-    """The colour of one pixel of the window, as it is on the screen."""
-    shown = subprocess.run(['import', '-window', window, '-crop', f'1x1+{x}+{y}', '-depth', '8', 'txt:-'],
-                           env=environment.variables, capture_output=True, text=True, timeout=60).stdout
-    found = re.search(r'\((\d+),(\d+),(\d+)', shown.splitlines()[-1]) if shown.strip() else None
-    return tuple(int(value) for value in found.groups()) if found else (0, 0, 0)
-
-
 def is_orange(colour: tuple[int, int, int]) -> bool:
     red, green, blue = colour
     return red > 150 and red > green > blue
@@ -262,12 +297,8 @@ class SandboxedWebContent(unittest.TestCase):
                 # Where the drop button and the preview of an imported photo lie; the layout of the window's size
                 # is the same in every build. WebDriver keeps the chooser from opening, so the program a user runs
                 # is driven with the pointer and keys.
-                with WebDriverService(environment) as service:
-                    session = service.launch_app()
-                    button = session.execute("""
-                        const box = document.querySelector('.drop-button').getBoundingClientRect();
-                        return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
-                    """)
+                def places(session) -> tuple[list[int], list[int]]:
+                    button = centre(session, '.drop-button')
                     session.send_keys(session.find('.drop-zone input[type=file]'), str(FLOWER))
                     preview = wait_until(lambda: session.execute("""
                         const image = document.querySelector('.workspace-preview img');
@@ -275,25 +306,23 @@ class SandboxedWebContent(unittest.TestCase):
                         const box = image.getBoundingClientRect();
                         return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
                     """), 'the preview of an imported photo')
-                    session.delete()
+                    return button, preview
+                button, preview = prepared_with_webdriver(environment, places)
                 with running_app(environment) as window:
-                    wait_for_paint(environment, window)
-                    environment.xdotool('mousemove', '--window', window, *map(str, button), 'click', '1')
-                    chooser = wait_until(lambda: visible_windows(environment, '--name', '^Select Files$'),
-                                         'the file chooser')[0]
-                    environment.xdotool('windowfocus', '--sync', chooser)
+                    chooser = open_file_picker(environment, window, button, 'Choose images')
                     environment.xdotool('key', '--clearmodifiers', 'ctrl+l')
                     environment.xdotool('type', '--clearmodifiers', '--delay', '5', str(FLOWER))
 
                     # The first Return takes the typed path from the completion, the next one opens it.
                     def chosen() -> bool:
-                        if chooser not in visible_windows(environment, '--name', '^Select Files$'):
+                        if chooser not in visible_windows(environment, '--name', '^Choose images$'):
                             return True
                         environment.xdotool('key', '--clearmodifiers', 'Return')
                         return False
                     wait_until(chosen, 'the chooser to take the photo')
                     # The flower's orange petals fill the preview's middle.
-                    wait_until(lambda: is_orange(pixel(environment, window, *preview)), 'the photo in the preview')
+                    wait_until(lambda: is_orange(region_colour(environment, window, *preview)),
+                               'the photo in the preview')
             finally:
                 environment.remove()
 

@@ -14,7 +14,7 @@ from testkit.desktop.harness import (APP, APP_ORIGIN, AS_APP_USER, DIST, WEBDRIV
                                      WebDriverService, running_app, visible_windows, wait_for_paint, wait_until)
 from testkit.desktop.processes import web_processes
 from testkit.desktop.webdriver import WebDriverError
-from window_icon import rendered_icon, window_icon
+from window_icon import rendered_icon, window_icon, window_icons
 
 POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' blob:; "
           "worker-src 'self'; connect-src 'self' ipc:; object-src 'none'; base-uri 'none'; form-action 'none'")
@@ -359,6 +359,16 @@ class WindowIconAndAbout(unittest.TestCase):
             width, height, pixels = window_icon(self.environment, window)
         self.assertEqual((width, height, len(pixels)), (32, 32, 4096))
         self.assertEqual(pixels, rendered_icon(32))
+
+    def test_the_window_offers_every_size_the_package_installs_that_a_window_icon_holds(self):
+        # 512 is installed too, but one icon that large alone passes what X11's window icon property takes.
+        with running_app(self.environment) as window:
+            icons = window_icons(self.environment, window)
+        self.assertEqual([(width, height) for width, height, _ in icons],
+                         [(size, size) for size in (16, 32, 48, 64, 128, 256)])
+        for size, _, pixels in icons:
+            with self.subTest(size=size):
+                self.assertEqual(pixels, rendered_icon(size))
 
     def test_the_web_process_compiles_scripts_on_the_thread_that_runs_them(self):
         # JavaScriptCore's concurrent JIT now and then broke a fresh WebP encoder module's first encode.

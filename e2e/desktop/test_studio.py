@@ -12,7 +12,7 @@ from pathlib import Path
 from drag_source import DragHand, DragSource
 from file_watch import OpenWatch
 from shell_test_cases import SavingTestCase
-from studio_page import AQUA, ARC, FLOWER, MEADOW, PRESS_AND_AWAIT_SAVE
+from studio_page import AQUA, ARC, FLOWER, MEADOW, PHOTOS, PRESS_AND_AWAIT_SAVE
 from testkit.desktop.harness import app_folder, wait_until
 from testkit.desktop.studio_page import open_studio, press, wait_for_notice
 
@@ -196,23 +196,50 @@ class StudioInTheShell(SavingTestCase):
         self.assertEqual(identify(self.folder / 'unpacked' / 'GreenMeadow-tessmora.jpg'), 'JPEG 1280 1024')
 
     def test_each_dropped_entry_that_is_no_readable_file_gets_its_line_in_the_drops_order(self):
-        folder = self.folder / 'Holiday'
-        folder.mkdir()
         gone = self.folder / 'gone.jpg'
         shutil.copy(MEADOW, gone)
         pipe = self.folder / 'pipe.png'
         os.mkfifo(pipe)
-        self.drop_on_the_drop_zone([folder, FLOWER, gone, pipe], before_release=gone.unlink)
-        lines = [f'{name} · Could not read this file.' for name in ('Holiday', 'gone.jpg', 'pipe.png')]
-        shown = "return document.querySelector('.notice.error p')?.textContent"
-        wait_until(lambda: self.session.execute(shown) == '\n'.join(lines), 'the lines of the unreadable entries',
-                   timeout=120)
+        link = self.folder / 'Shortcut'
+        link.symlink_to(PHOTOS, target_is_directory=True)
+        self.drop_on_the_drop_zone([link, FLOWER, gone, pipe], before_release=gone.unlink)
+        lines = [f'{name} · Could not read this file.' for name in ('Shortcut', 'gone.jpg', 'pipe.png')]
+        self.wait_for_notice_lines(lines)
         self.assertEqual(self.texts('.file-name'), ['FreshFlower.jpg'])
 
         # A drop made only of such entries is accounted for too.
-        self.drop_on_the_drop_zone([folder])
-        wait_until(lambda: self.session.execute(shown) == 'Holiday · Could not read this file.', 'the one line',
-                   timeout=120)
+        self.drop_on_the_drop_zone([pipe])
+        self.wait_for_notice_lines(['pipe.png · Could not read this file.'])
+
+    def wait_for_notice_lines(self, lines: list[str]):
+        # WebKit's innerText runs the notice's lines together; its text content keeps their line feeds.
+        shown = "return document.querySelector('.notice p')?.textContent"
+        wait_until(lambda: self.session.execute(shown) == '\n'.join(lines), f'the notice lines {lines}', timeout=120)
+
+    def test_a_dropped_folder_brings_its_images_in_name_order_and_says_what_it_skipped(self):
+        holiday = self.folder / 'Holiday'
+        (holiday / 'Day 1').mkdir(parents=True)
+        shutil.copy(MEADOW, holiday / 'b meadow.jpg')
+        shutil.copy(FLOWER, holiday / 'A flower.JPG')
+        (holiday / 'notes.txt').write_text('not an image\n')
+        (holiday / '.thumbnails.db').write_text('hidden')
+        shutil.copy(AQUA, holiday / 'Day 1' / 'deeper.jpg')
+        (holiday / 'link.jpg').symlink_to(AQUA)
+        watches = [OpenWatch(path) for path in (AQUA, holiday / 'Day 1' / 'deeper.jpg', holiday / 'notes.txt')]
+        try:
+            self.drop_on_the_drop_zone([holiday])
+            self.wait_for_notice_lines(['2 images added.', "3 files in 'Holiday' were skipped."])
+            self.assertEqual([watch.touched() for watch in watches], [False, False, False])
+        finally:
+            for watch in watches:
+                watch.close()
+        self.assertEqual(self.texts('.file-name'), ['A flower.JPG', 'b meadow.jpg'])
+        self.session.execute("""
+            const select = document.querySelector('.language-control select');
+            select.value = 'de';
+            select.dispatchEvent(new Event('change', { bubbles: true }));
+        """)
+        self.wait_for_notice_lines(['2 Bilder hinzugefügt.', '3 Dateien in \u201eHoliday\u201c wurden übersprungen.'])
 
     def test_a_drop_onto_a_full_queue_reads_no_file(self):
         copies = [self.folder / f'photo {index:02}.jpg' for index in range(24)]

@@ -61,15 +61,24 @@ def rendered_icon(size: int) -> bytes:
     return png_rgba(png)[2]
 
 
-def window_icon(environment: AppEnvironment, window: str) -> tuple[int, int, bytes]:
-    """The first icon of the window's _NET_WM_ICON (width, height, then ARGB cardinals) as width, height and RGBA
-    pixels."""
-    output = subprocess.run(['xprop', '-id', window, '-notype', '-f', '_NET_WM_ICON', '32c', ' = $0+\n',
-                             '_NET_WM_ICON'], env=environment.variables, capture_output=True, text=True,
+def window_icons(environment: AppEnvironment, window: str) -> list[tuple[int, int, bytes]]:
+    """Every icon of the window's _NET_WM_ICON (each width, height, then ARGB cardinals), in its order, as width,
+    height and RGBA pixels."""
+    # xprop reads no more than -len bytes of a property; the whole icon set is about 350 KiB.
+    output = subprocess.run(['xprop', '-len', '4194304', '-id', window, '-notype', '-f', '_NET_WM_ICON', '32c',
+                             ' = $0+\n', '_NET_WM_ICON'], env=environment.variables, capture_output=True, text=True,
                             check=True, timeout=60).stdout
     values = [int(value) for value in output.split('=', 1)[1].split(',')]
-    width, height = values[0], values[1]
-    argb = values[2:2 + width * height]
-    pixels = bytes(part for value in argb
-                   for part in ((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF, (value >> 24) & 0xFF))
-    return width, height, pixels
+    icons, position = [], 0
+    while position + 2 <= len(values):
+        width, height = values[position], values[position + 1]
+        argb = values[position + 2:position + 2 + width * height]
+        icons.append((width, height, bytes(part for value in argb for part in (
+            (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF, (value >> 24) & 0xFF))))
+        position += 2 + width * height
+    return icons
+
+
+def window_icon(environment: AppEnvironment, window: str) -> tuple[int, int, bytes]:
+    """The window's default icon, the 32-pixel one, as width, height and RGBA pixels."""
+    return next(icon for icon in window_icons(environment, window) if icon[:2] == (32, 32))

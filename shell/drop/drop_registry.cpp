@@ -53,7 +53,7 @@ bool DropRegistry::isAppPage(std::string_view pageAddress) const {
     return services::isAppAddress(pageAddress, origin_);
 }
 
-std::optional<std::vector<DroppedFileRecord>> DropRegistry::open(std::vector<OpenedEntry> entries) {
+std::optional<std::vector<DroppedEntryRecord>> DropRegistry::open(std::vector<OpenedEntry> entries) {
     // As unguessable as the launch key, and made the same way.
     const std::expected<std::string, std::string> token = services::makeLaunchKey();
     const std::lock_guard guard(lock_);
@@ -61,19 +61,22 @@ std::optional<std::vector<DroppedFileRecord>> DropRegistry::open(std::vector<Ope
     if (!token) return std::nullopt;
     token_ = *token;
     lastUse_ = now_();
-    std::vector<DroppedFileRecord> records;
-    for (OpenedEntry& entry : entries) {
-        std::optional<std::string> address;
-        if (entry.content && unreadCount_ < maxHeldFiles) {
-            address = origin_ + droppedFilePath(token_, unread_.size());
-            unread_.push_back(std::move(entry.content));
-            ++unreadCount_;
-        } else {
-            unread_.emplace_back();
-        }
-        records.push_back({std::move(entry.file), std::move(address)});
-    }
+    std::vector<DroppedEntryRecord> records;
+    for (OpenedEntry& entry : entries) records.push_back(holdLocked(std::move(entry)));
     return records;
+}
+
+DroppedEntryRecord DropRegistry::holdLocked(OpenedEntry entry) {
+    DroppedEntryRecord record{entry.kind, std::move(entry.file), std::nullopt, {}};
+    for (OpenedEntry& inside : entry.entries) record.entries.push_back(holdLocked(std::move(inside)));
+    if (entry.content && unreadCount_ < maxHeldFiles) {
+        record.address = origin_ + droppedFilePath(token_, unread_.size());
+        unread_.push_back(std::move(entry.content));
+        ++unreadCount_;
+    } else if (record.kind == EntryKind::file) {
+        unread_.emplace_back();
+    }
+    return record;
 }
 
 void DropRegistry::close() {

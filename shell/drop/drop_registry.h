@@ -29,8 +29,8 @@ class DropRegistry {
 
     // The studio reads a drop's files one after another as it inspects them, each within a few seconds.
     static constexpr std::chrono::seconds idleLimit{60};
-    // A drop of thousands of entries keeps no more descriptors open than this; the entries beyond reach the page as
-    // files it cannot read. The studio takes at most 24 images.
+    // A drop of thousands of entries keeps no more descriptors open than this (the drop's DropOpener opens no more
+    // either); the entries beyond reach the page as files it cannot read. The studio takes at most 24 images.
     static constexpr std::size_t maxHeldFiles = 256;
 
     explicit DropRegistry(std::string origin, std::function<Clock::time_point()> now = Clock::now);
@@ -40,10 +40,10 @@ class DropRegistry {
     // Whether the web view shows a page of the app origin; only such a page is given dropped files.
     bool isAppPage(std::string_view pageAddress) const;
 
-    // Holds the open files of one drop under a new token (256 random bits from the system's generator), closing
-    // an earlier drop's. Returns what the page is told of each entry, in the drop's order; nothing when no
-    // unguessable token could be made, and then nothing is held.
-    std::optional<std::vector<DroppedFileRecord>> open(std::vector<OpenedEntry> entries);
+    // Holds the open files of one drop (its folders' included) under a new token (256 random bits from the
+    // system's generator), closing an earlier drop's. Returns what the page is told of each entry, in the drop's
+    // order; nothing when no unguessable token could be made, and then nothing is held.
+    std::optional<std::vector<DroppedEntryRecord>> open(std::vector<OpenedEntry> entries);
 
     // Ends the drop: whatever the page has not read by now stays unreadable, and its files are closed.
     void close();
@@ -55,6 +55,8 @@ class DropRegistry {
     std::optional<assets::AssetResponse> serve(std::string_view address);
 
   private:
+    // Holds an entry's open file (and a folder's) and says what the page is told of it; the lock is held.
+    DroppedEntryRecord holdLocked(OpenedEntry entry);
     std::optional<services::UniqueFd> take(std::string_view token, std::string_view index);
     // Forgets the drop's token and closes its files; the lock is held.
     void endLocked();

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "drop/dropped_file.h"
@@ -68,6 +69,100 @@ TEST(OpenDroppedEntry, NeverOpensAFileAboveTheLimit) {
     EXPECT_FALSE(over.content);
 }
 
+TEST(IsFolderImageName, TakesTheStudiosExtensionsInAnyLetterCase) {
+    for (const std::string_view name : {"a.jpg", "B.JPEG", "c.Png", "d.webp", "photo.final.jpg"}) {
+        EXPECT_TRUE(isFolderImageName(name)) << name;
+    }
+    for (const std::string_view name : {"a.gif", "jpg", ".jpg", "a.jpg.txt", "a.", "a.jp g", ""}) {
+        EXPECT_FALSE(isFolderImageName(name)) << name;
+    }
+}
+
+std::vector<std::string> namesOf(const std::vector<OpenedEntry>& entries) {
+    std::vector<std::string> names;
+    for (const OpenedEntry& entry : entries) names.push_back(entry.file.name);
+    return names;
+}
+
+// A folder is listed one level deep without following a link, and only its image files are held open.
+TEST(DropOpener, ListsADroppedFolderOneLevelDeepAndOpensItsImageFilesOnly) {
+    const test_support::TempFolder place;
+    const auto holiday = place.path() / "Holiday";
+    place.write("Holiday/b.JPG", "b");
+    place.write("Holiday/a.png", "a");
+    place.write("Holiday/notes.txt", "notes");
+    place.write("Holiday/Day 1/deeper.jpg", "deeper");
+    place.write("elsewhere.jpg", "not dropped");
+    std::filesystem::create_symlink(place.path() / "elsewhere.jpg", holiday / "link.jpg");
+    ASSERT_EQ(::mkfifo((holiday / "pipe.png").c_str(), 0600), 0);
+    place.write("Holiday/huge.webp", "");
+    std::filesystem::resize_file(holiday / "huge.webp", readableSizeLimit + 1);
+
+    DropOpener opener(256);
+    const OpenedEntry folder = opener.open(holiday);
+    EXPECT_EQ(folder.kind, EntryKind::folder);
+    EXPECT_EQ(folder.file.name, "Holiday");
+    EXPECT_FALSE(folder.content);
+    EXPECT_EQ(namesOf(folder.entries),
+              (std::vector<std::string>{"Day 1", "a.png", "b.JPG", "huge.webp", "link.jpg", "notes.txt", "pipe.png"}));
+    std::vector<std::tuple<std::string, EntryKind, bool>> seen;
+    for (const OpenedEntry& entry : folder.entries) {
+        EXPECT_TRUE(entry.entries.empty()) << entry.file.name;
+        seen.emplace_back(entry.file.name, entry.kind, entry.content.has_value());
+    }
+    const std::vector<std::tuple<std::string, EntryKind, bool>> expected = {
+        {"Day 1", EntryKind::other, false},    {"a.png", EntryKind::file, true},
+        {"b.JPG", EntryKind::file, true},      {"huge.webp", EntryKind::file, false},
+        {"link.jpg", EntryKind::other, false}, {"notes.txt", EntryKind::file, false},
+        {"pipe.png", EntryKind::other, false},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(folder.entries[3].file.size, readableSizeLimit + 1);
+    EXPECT_EQ(folder.entries[1].file.mediaType, "image/png");
+}
+
+// A link to a folder is not followed: it reaches the page as an entry that cannot be read, as before.
+TEST(DropOpener, TakesALinkToAFolderForAnUnreadableFile) {
+    const test_support::TempFolder place;
+    place.write("Holiday/a.png", "a");
+    std::filesystem::create_directory_symlink(place.path() / "Holiday", place.path() / "Shortcut");
+    DropOpener opener(256);
+    const OpenedEntry link = opener.open(place.path() / "Shortcut");
+    EXPECT_EQ(link.kind, EntryKind::file);
+    EXPECT_EQ(link.file.name, "Shortcut");
+    EXPECT_FALSE(link.content);
+    EXPECT_TRUE(link.entries.empty());
+}
+
+TEST(DropOpener, HoldsNoMoreFilesOpenThanItsBoundAcrossFilesAndFolders) {
+    const test_support::TempFolder place;
+    for (const std::string name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) place.write("Holiday/" + name, name);
+    place.write("loose.png", "loose");
+    place.write("late.png", "late");
+    const std::size_t before = openDescriptors();
+    DropOpener opener(3);
+    const OpenedEntry loose = opener.open(place.path() / "loose.png");
+    const OpenedEntry folder = opener.open(place.path() / "Holiday");
+    const OpenedEntry late = opener.open(place.path() / "late.png");
+    EXPECT_EQ(openDescriptors(), before + 3);
+    EXPECT_TRUE(loose.content);
+    std::vector<bool> held;
+    for (const OpenedEntry& entry : folder.entries) held.push_back(entry.content.has_value());
+    EXPECT_EQ(held, (std::vector<bool>{true, true, false, false}));
+    EXPECT_FALSE(late.content);
+    EXPECT_EQ(late.file.size, 4u);
+}
+
+TEST(DropOpener, LooksAtNoMoreEntriesOfAFolderThanTheLimit) {
+    const test_support::TempFolder place;
+    std::filesystem::create_directory(place.path() / "Huge");
+    for (int index = 0; index < 4097; ++index) {
+        ASSERT_GE(::mkfifo((place.path() / "Huge" / std::to_string(index)).c_str(), 0600), 0);
+    }
+    DropOpener opener(256);
+    EXPECT_EQ(opener.open(place.path() / "Huge").entries.size(), 4096u);
+}
+
 class DropRegistryTest : public testing::Test {
   protected:
     OpenedEntry dropped(std::string_view name, std::string_view bytes) const {
@@ -82,13 +177,13 @@ class DropRegistryTest : public testing::Test {
     }
 
     // The token of a drop, read back from its first address.
-    static std::string tokenOf(const std::vector<DroppedFileRecord>& records) {
+    static std::string tokenOf(const std::vector<DroppedEntryRecord>& records) {
         const std::string& address = *records.front().address;
         const std::size_t start = address.find("/dropped-file/") + 14;
         return address.substr(start, address.rfind('/') - start);
     }
 
-    std::optional<assets::AssetResponse> read(const std::vector<DroppedFileRecord>& records, std::size_t index) {
+    std::optional<assets::AssetResponse> read(const std::vector<DroppedEntryRecord>& records, std::size_t index) {
         return registry_.serve(*records.at(index).address);
     }
 
@@ -240,6 +335,30 @@ TEST_F(DropRegistryTest, AFileThatGrewPastTheLimitSinceTheDropIsRefused) {
     const auto records = registry_.open(droppedFiles({{"grown.png", "small at the drop"}}));
     std::filesystem::resize_file(folder_.path() / "grown.png", readableSizeLimit + 1);
     EXPECT_EQ(read(*records, 0)->status, 404);
+}
+
+TEST_F(DropRegistryTest, ServesTheImageFilesOfADroppedFolderEachOnce) {
+    folder_.write("Holiday/b.jpg", "second");
+    folder_.write("Holiday/a.png", "first");
+    folder_.write("Holiday/notes.txt", "notes");
+    std::vector<OpenedEntry> entries = droppedFiles({{"loose.webp", "loose"}});
+    DropOpener opener(256);
+    entries.push_back(opener.open(folder_.path() / "Holiday"));
+    const std::size_t before = openDescriptors();
+    const auto records = registry_.open(std::move(entries));
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 2u);
+    const DroppedEntryRecord& holiday = (*records)[1];
+    EXPECT_EQ(holiday.kind, EntryKind::folder);
+    EXPECT_FALSE(holiday.address);
+    ASSERT_EQ(holiday.entries.size(), 3u);
+    EXPECT_FALSE(holiday.entries[2].address) << "notes.txt is not held";
+    EXPECT_EQ(textOf(registry_.serve(*holiday.entries[1].address)->body), "second");
+    EXPECT_EQ(textOf(registry_.serve(*holiday.entries[0].address)->body), "first");
+    EXPECT_EQ(registry_.serve(*holiday.entries[0].address)->status, 404) << "read twice";
+    EXPECT_EQ(textOf(read(*records, 0)->body), "loose");
+    EXPECT_FALSE(registry_.closeIfIdle()) << "a drop whose every held file was read is over";
+    EXPECT_EQ(openDescriptors(), before - 3);
 }
 
 TEST_F(DropRegistryTest, KnowsTheAppsOwnPages) {

@@ -1,6 +1,7 @@
-// App-scheme addresses against the dropped-file registry, with one drop open: only the exact address of a held
-// file answers with bytes, and only with that file's bytes, once; every other address under the dropped-file path
-// is not found, and every address outside it is left to the asset server.
+// App-scheme addresses against the dropped-file registry, with one drop open (files, a folder it holds no bytes of,
+// and a folder opened with its image files): only the exact address of a held file answers with bytes, and only with
+// that file's bytes, once; every other address under the dropped-file path is not found, and every address outside
+// it is left to the asset server.
 #include <unistd.h>
 
 #include <array>
@@ -14,27 +15,35 @@
 namespace {
 
 constexpr std::string_view origin = "tessmora://localhost";
-const std::array<std::string, 3> contents = {"first file", "second file", "third file"};
+const std::array<std::string, 5> contents = {"first file", "second file", "third file", "fourth file", "fifth file"};
+constexpr std::size_t looseFiles = 3;
 
-// A folder of its own with the dropped files and a folder, which the drop holds no bytes of.
+// A folder of its own with the dropped files, a folder the drop holds no bytes of, and an album whose two images
+// (the last two contents) the drop holds beside a file it does not open.
 struct Setting {
     std::filesystem::path folder;
 
     Setting() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tessmora-fuzz-XXXXXX").string();
         folder = std::filesystem::canonical(::mkdtemp(pattern.data()));
-        for (std::size_t index = 0; index < contents.size(); ++index) {
+        for (std::size_t index = 0; index < looseFiles; ++index) {
             std::ofstream(folder / std::to_string(index), std::ios::binary) << contents[index];
         }
         std::filesystem::create_directory(folder / "folder");
+        std::filesystem::create_directory(folder / "album");
+        std::ofstream(folder / "album" / "3.jpg", std::ios::binary) << contents[3];
+        std::ofstream(folder / "album" / "4.png", std::ios::binary) << contents[4];
+        std::ofstream(folder / "album" / "notes.txt", std::ios::binary) << "not held";
     }
 
     std::vector<tessmora::drop::OpenedEntry> entries() const {
         std::vector<tessmora::drop::OpenedEntry> opened;
-        for (std::size_t index = 0; index < contents.size(); ++index) {
+        for (std::size_t index = 0; index < looseFiles; ++index) {
             opened.push_back(tessmora::drop::openDroppedEntry(folder / std::to_string(index)));
         }
         opened.push_back(tessmora::drop::openDroppedEntry(folder / "folder"));
+        tessmora::drop::DropOpener opener(256);
+        opened.push_back(opener.open(folder / "album"));
         return opened;
     }
 };
@@ -49,11 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Setting setting;
     drop::DropRegistry registry{std::string(origin)};
     const auto records = registry.open(setting.entries());
-    fuzz::require(records && records->size() == contents.size() + 1, "every entry is told of");
-    fuzz::require(!records->back().address, "a folder has no address");
+    fuzz::require(records && records->size() == looseFiles + 2, "every entry is told of");
+    const auto& album = records->back().entries;
+    fuzz::require(!(*records)[looseFiles].address && !records->back().address, "a folder has no address");
+    fuzz::require(album.size() == 3 && !album[2].address, "the album's other file is not held");
+    // Where each content can be read: the loose files, then the album's images.
+    std::array<std::string, contents.size()> addresses;
+    for (std::size_t index = 0; index < contents.size(); ++index) {
+        const auto& address = index < looseFiles ? (*records)[index].address : album[index - looseFiles].address;
+        fuzz::require(address.has_value(), "every held file has an address");
+        addresses[index] = *address;
+    }
 
     const std::string_view text = fuzz::textOf(data, size);
-    const std::string& first = *records->front().address;
+    const std::string& first = addresses.front();
     const std::string underTheDrop = first.substr(0, first.rfind('/') + 1);
     std::array<bool, contents.size()> served{};
     for (const std::string& address :
@@ -71,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             std::size_t index = contents.size();
             for (std::size_t candidate = 0; candidate < contents.size(); ++candidate) {
-                if (path == *(*records)[candidate].address) index = candidate;
+                if (path == addresses[candidate]) index = candidate;
             }
             fuzz::require(index < contents.size(), "bytes come only from the exact address of a held file");
             fuzz::require(!served[index], "a file is served once");

@@ -52,7 +52,11 @@ set(TESSMORA_BUNDLE_ICONS "${TESSMORA_ICON_DIR}/32x32.png" "${TESSMORA_ICON_DIR}
     "${TESSMORA_ICON_DIR}/icon.icns" "${TESSMORA_ICON_DIR}/icon.ico")
 add_custom_target(tessmora_icons ALL DEPENDS ${renderedIcons} ${TESSMORA_BUNDLE_ICONS})
 
-# The default window icon: the 32-pixel rendering's raw pixels as generated C++.
+# The window icons, the default 32-pixel one among them, as raw pixels in generated C++: every size the theme gets
+# but 512, which X11's window icon property (at most 262,144 values, in GDK) cannot hold; a desktop takes that one
+# from the theme by the window's class.
+set(windowIcons ${renderedIcons})
+list(FILTER windowIcons EXCLUDE REGEX "/512x512\\.png$")
 add_executable(tessmora-icon-pixels icons/icon_pixels_main.cpp)
 target_include_directories(tessmora-icon-pixels PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tessmora-icon-pixels PRIVATE PkgConfig::GDK_PIXBUF)
@@ -60,9 +64,9 @@ set(windowIconSource "${CMAKE_CURRENT_BINARY_DIR}/generated/window_icon.cpp")
 add_custom_command(
   OUTPUT ${windowIconSource}
   COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/generated"
-  COMMAND tessmora-icon-pixels "${TESSMORA_ICON_DIR}/32x32.png" ${windowIconSource}
-  DEPENDS tessmora-icon-pixels "${TESSMORA_ICON_DIR}/32x32.png"
-  COMMENT "Storing the window icon's pixels"
+  COMMAND tessmora-icon-pixels ${windowIconSource} ${windowIcons}
+  DEPENDS tessmora-icon-pixels ${windowIcons}
+  COMMENT "Storing the window icons' pixels"
   VERBATIM)
 add_library(tessmora_window_icon STATIC ${windowIconSource})
 target_include_directories(tessmora_window_icon PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

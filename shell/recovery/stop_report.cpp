@@ -1,5 +1,7 @@
 #include "recovery/stop_report.h"
 
+#include "dialogs/dialog_texts.h"
+
 namespace tessmora::recovery {
 namespace {
 
@@ -61,8 +63,7 @@ std::string messageOf(const Texts& texts, StopCause cause, std::string_view deta
 }  // namespace
 
 StopReport stopReport(StopCause cause, std::string_view detail, std::span<const std::string> languages) {
-    const bool inGerman = !languages.empty() && (languages.front() == "de" || languages.front().starts_with("de-"));
-    const Texts& texts = inGerman ? german : english;
+    const Texts& texts = dialogs::systemLanguage(languages) == dialogs::Language::german ? german : english;
     return {std::string(texts.title), messageOf(texts, cause, detail), std::string(texts.quit)};
 }
 

@@ -1,5 +1,6 @@
 #include "services/save_dialog.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -73,6 +74,34 @@ DialogStart dialogStartFor(std::string_view defaultPath) {
     if (path.has_parent_path()) start.folder = path.parent_path();
     if (path.has_filename()) start.suggestedName = path.filename().string();
     return start;
+}
+
+std::filesystem::path defaultSaveFolder(const std::optional<std::filesystem::path>& lastChosenFile,
+                                        const std::optional<std::filesystem::path>& pictures,
+                                        const std::filesystem::path& home) {
+    std::error_code error;
+    if (lastChosenFile && std::filesystem::is_directory(lastChosenFile->parent_path(), error)) {
+        return lastChosenFile->parent_path();
+    }
+    if (pictures && !pictures->empty() && std::filesystem::is_directory(*pictures, error)) return *pictures;
+    return home;
+}
+
+dialogs::DialogPurpose savePurpose(const SaveDialogOptions& options) {
+    std::string type;
+    if (!options.filters.empty() && !options.filters.front().extensions.empty()) {
+        type = options.filters.front().extensions.front();
+    } else if (options.defaultPath) {
+        type = std::filesystem::path(*options.defaultPath).extension().string();
+        if (!type.empty()) type.erase(0, 1);
+    }
+    std::ranges::transform(type, type.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+    return type == "zip" ? dialogs::DialogPurpose::saveArchive : dialogs::DialogPurpose::saveImage;
+}
+
+std::string saveDialogTitle(const SaveDialogOptions& options, dialogs::Language language) {
+    if (options.title) return *options.title;
+    return std::string(dialogs::dialogTitle(savePurpose(options), language));
 }
 
 void save(const CommandRequest& request, FileScope& scope, const SaveDialogRunner& runDialog,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/dialog_texts.h"
 #include "services/command.h"
 #include "services/file_scope.h"
 
@@ -43,6 +44,19 @@ std::expected<SaveDialogOptions, std::string> parseSaveArguments(std::span<const
 // An existing folder opens the dialog there; otherwise the folder part (when not empty) opens it and the file name
 // is suggested, so a bare file name keeps the system's default folder.
 DialogStart dialogStartFor(std::string_view defaultPath);
+
+// Where a save dialog opens when the page names no folder: the folder of the file chosen last in this run while it
+// is still a folder, else the user's Pictures folder when there is one, else the home folder.
+std::filesystem::path defaultSaveFolder(const std::optional<std::filesystem::path>& lastChosenFile,
+                                        const std::optional<std::filesystem::path>& pictures,
+                                        const std::filesystem::path& home);
+
+// What a save dialog is for: the ZIP archive when the file type it saves is zip (its first filter's first
+// extension, or without filters the suggested name's, letter case aside), an image otherwise.
+dialogs::DialogPurpose savePurpose(const SaveDialogOptions& options);
+
+// A save dialog's title: the page's own when it gives one, otherwise the action in `language`.
+std::string saveDialogTitle(const SaveDialogOptions& options, dialogs::Language language);
 
 // The user's answer to a save dialog: the chosen path, or nothing when the user cancelled.
 using SaveDialogAnswer = std::function<void(std::optional<std::string> chosen)>;

@@ -102,6 +102,37 @@ TEST_F(DialogStartFor, OpensExistingFoldersAndSuggestsNames) {
     }
 }
 
+TEST_F(DialogStartFor, TheDefaultFolderIsTheOneUsedLastThenPicturesThenHome) {
+    const auto exports = folder.path() / "exports";
+    const auto pictures = folder.path() / "Pictures";
+    std::filesystem::create_directory(pictures);
+    const auto home = folder.path();
+    EXPECT_EQ(defaultSaveFolder(exports / "a.zip", pictures, home), exports);
+    EXPECT_EQ(defaultSaveFolder(std::nullopt, pictures, home), pictures);
+    // A folder removed since it was used, a Pictures folder the system names but that does not exist.
+    EXPECT_EQ(defaultSaveFolder(folder.path() / "gone" / "a.zip", pictures, home), pictures);
+    EXPECT_EQ(defaultSaveFolder(std::nullopt, folder.path() / "Bilder", home), home);
+    EXPECT_EQ(defaultSaveFolder(std::nullopt, std::nullopt, home), home);
+}
+
+TEST(SaveDialogTitle, NamesWhatIsSavedUnlessThePageGaveATitle) {
+    using dialogs::Language;
+    const FileFilter zip{"ZIP", {"zip"}};
+    const FileFilter webp{"WEBP", {"webp"}};
+    EXPECT_EQ(saveDialogTitle({std::nullopt, "tessmora-images.zip", {zip}, std::nullopt}, Language::english),
+              "Save ZIP archive");
+    EXPECT_EQ(saveDialogTitle({std::nullopt, "tessmora-images.zip", {zip}, std::nullopt}, Language::german),
+              "ZIP-Archiv speichern");
+    EXPECT_EQ(saveDialogTitle({std::nullopt, "a-tessmora.webp", {webp}, std::nullopt}, Language::english),
+              "Save image");
+    EXPECT_EQ(saveDialogTitle({std::nullopt, "a-tessmora.webp", {webp}, std::nullopt}, Language::german),
+              "Bild speichern");
+    EXPECT_EQ(saveDialogTitle({std::nullopt, "PHOTOS.ZIP", {}, std::nullopt}, Language::english), "Save ZIP archive");
+    EXPECT_EQ(saveDialogTitle({std::nullopt, std::nullopt, {{"ZIP", {"ZIP"}}}, std::nullopt}, Language::english),
+              "Save ZIP archive");
+    EXPECT_EQ(saveDialogTitle({"Export", "tessmora-images.zip", {zip}, std::nullopt}, Language::german), "Export");
+}
+
 CommandRequest saveRequest(std::string_view json) {
     CommandRequest request;
     request.command = std::string(commands::save);

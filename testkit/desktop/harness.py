@@ -165,6 +165,22 @@ def running_app(environment: AppEnvironment, binary: Path | str = APP):
             app.wait(timeout=60)
 
 
+def prepared_with_webdriver(environment: AppEnvironment, prepare):
+    """Runs `prepare` with a session of build/tessmora-webdriver in the environment, ends the session and returns what
+    `prepare` returned: what a WebDriver session leaves in the data folder (the studio's stored language) stays for
+    the program a user runs there next, which WebDriver does not drive (it keeps file pickers from opening)."""
+    with WebDriverService(environment) as service:
+        session = service.launch_app()
+        try:
+            return prepare(session)
+        finally:
+            session.delete()
+            # Its window goes with the program's end, a moment later: until then a search for the next program's
+            # window would find it.
+            wait_until(lambda: not visible_windows(environment, '--name', '^Tessmora$'),
+                       "the WebDriver session's program to end")
+
+
 def wait_for_paint(environment: AppEnvironment, window: str):
     """Waits until the window shows more than its one background colour: the page has painted."""
     def colours() -> int:

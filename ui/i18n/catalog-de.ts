@@ -92,6 +92,9 @@ export const catalogDe: Catalog = {
   processingStopped: (done, n) => `Gestoppt. ${done} von ${n} ${plural(n, 'Bild', 'Bildern')} konvertiert.`,
   zoomLevel: (percent) => `Zoomstufe ${percent}`,
   keyHint: (what, key) => `${what} (${key})`,
+  // German quotation marks: „ (U+201E) opens, “ (U+201C) closes.
+  folderSkipped: (skipped, folder) =>
+    `${skipped} ${plural(skipped, 'Datei', 'Dateien')} in „${folder}“ ${plural(skipped, 'wurde', 'wurden')} übersprungen.`,
 
   imageErrors: {
     dimensions: 'Das Bild überschreitet die maximale Größe (8.192 px pro Seite, 32 Megapixel).',

@@ -89,6 +89,8 @@ export const catalogEn: Catalog = {
   processingStopped: (done, n) => `Stopped. Converted ${done} of ${n} image${plural(n, '', 's')}.`,
   zoomLevel: (percent) => `Zoom ${percent}`,
   keyHint: (what, key) => `${what} (${key})`,
+  folderSkipped: (skipped, folder) =>
+    `${skipped} ${plural(skipped, 'file', 'files')} in '${folder}' ${plural(skipped, 'was', 'were')} skipped.`,
 
   imageErrors: {
     dimensions: 'Image dimensions exceed the supported limit (8,192 px per side, 32 megapixels).',

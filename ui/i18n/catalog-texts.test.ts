@@ -158,6 +158,13 @@ const PARAMETERISED: readonly [key: string, calls: [Call, string, string][]][] =
   ],
   ['zoomLevel', [[(c) => c.zoomLevel(c.percent(1)), 'Zoom 100%', 'Zoomstufe 100\u00a0%']]],
   ['keyHint', [[(c) => c.keyHint(c.zoomIn, '+'), 'Zoom in (+)', 'Vergrößern (+)']]],
+  [
+    'folderSkipped',
+    [
+      [(c) => c.folderSkipped(3, 'Holiday'), "3 files in 'Holiday' were skipped.", '3 Dateien in \u201eHoliday\u201c wurden übersprungen.'],
+      [(c) => c.folderSkipped(1, 'Holiday'), "1 file in 'Holiday' was skipped.", '1 Datei in \u201eHoliday\u201c wurde übersprungen.'],
+    ],
+  ],
 ];
 
 const IMAGE_ERRORS: readonly [code: string, en: string, de: string][] = [

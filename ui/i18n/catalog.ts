@@ -68,7 +68,7 @@ export interface PlainTexts {
 
 // The arguments of each parameterised text. Counts and positions are whole numbers; `percent` is a text already
 // made by the `percent` formatter; `name` is a file name as it stands; `what` is inserted as given; `key` is the
-// character of a key.
+// character of a key; `folder` is a dropped folder's name as it stands.
 export interface TextArguments {
   imageCount: [n: number];
   choosePreview: [name: string];
@@ -86,6 +86,7 @@ export interface TextArguments {
   processingStopped: [done: number, n: number];
   zoomLevel: [percent: string];
   keyHint: [what: string, key: string];
+  folderSkipped: [skipped: number, folder: string];
 }
 
 export type ParameterisedTexts = { readonly [K in keyof TextArguments]: (...args: TextArguments[K]) => string };

@@ -11,8 +11,8 @@ const de = catalogFor('de');
 const NBSP = '\u00a0';
 
 describe('catalog shape', () => {
-  it('both catalogs have the same 78 entries in the same order', () => {
-    expect(entryKeys(en)).toHaveLength(78);
+  it('both catalogs have the same 79 entries in the same order', () => {
+    expect(entryKeys(en)).toHaveLength(79);
     expect(entryKeys(de)).toEqual(entryKeys(en));
     expect(Object.keys(de)).toEqual(Object.keys(en));
   });

@@ -1,6 +1,7 @@
 import { X } from 'lucide';
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import type { Catalog } from '../i18n/catalog';
+import { moveFocus } from '../studio/focus-move';
 import type { QueueItem } from '../studio/state';
 import { Icon } from '../widgets/icon';
 import { dimensionText, SizeLabel } from '../widgets/size-label';
@@ -27,7 +28,7 @@ export function PreviewDialog({ item, catalog, onClose }: PreviewDialogProps) {
     if (!element) return;
     element.showModal();
     // Web views differ in what showModal focuses; the close button is where focus belongs.
-    closeButton.current?.focus();
+    if (closeButton.current) moveFocus(closeButton.current);
     return () => {
       if (element.open) element.close();
     };

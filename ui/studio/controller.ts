@@ -1,11 +1,13 @@
 import type { ConversionResult, OutputSettings } from '../../pipeline/convert';
 import { MAX_FILE_BYTES } from '../../pipeline/limits';
-import { entryText, imageErrorText, namedText, type DeferredLine, type DeferredText } from '../i18n/deferred-text';
+import { entryText, imageErrorText, namedText, type DeferredText } from '../i18n/deferred-text';
 import type { Language } from '../i18n/language';
 import type { FileDragEvent, StudioController } from './controller-api';
 import type { StudioDependencies } from './dependencies';
 import { failureText } from './failure-text';
 import { carriesFiles, installFileDropGuard } from './file-drop-guard';
+import type { DroppedItem } from './dropped-items';
+import { unfoldDrop } from './folder-import';
 import { importNotice } from './import-notice';
 import {
   ARCHIVE_NAME,
@@ -47,11 +49,13 @@ export class Studio implements StudioController {
   constructor(deps: StudioDependencies, language: Language) {
     this.#deps = deps;
     this.#state = initialStudioState(language);
-    // The shell loaded the studio again after its web content had ended: whatever was in the queue is gone.
+    // The shell loaded the studio again after its web content had ended: whatever was in the queue is gone, the
+    // output settings come back as they were set.
     const restart = deps.restartReason();
     if (restart) {
       this.#state = {
         ...this.#state,
+        ...deps.keptSettings(),
         notice: error(entryText(restart === 'memory' ? 'restartedAfterMemory' : 'restartedAfterCrash')),
       };
     }
@@ -107,17 +111,30 @@ export class Studio implements StudioController {
   }
 
   importFiles(files: readonly File[]): Promise<void> {
-    if (files.length === 0) return Promise.resolve();
+    return this.#importItems(files.map((file) => ({ kind: 'file', file })));
+  }
+
+  // Dropped folders are unfolded into their image files once the operation has started; each file then takes the
+  // same way as a chosen one.
+  #importItems(items: readonly DroppedItem[]): Promise<void> {
+    if (items.length === 0) return Promise.resolve();
     return this.#runOperation('import', async () => {
+      const { sources, lines, notes } = await unfoldDrop(items);
       const added: QueueItem[] = [];
-      const lines: DeferredLine[] = [];
       let bytes = this.derived.totalInputBytes;
-      const count = files.length;
-      for (const [index, file] of files.entries()) {
+      const count = sources.length;
+      for (const [index, source] of sources.entries()) {
         if (this.#state.items.length + added.length >= QUEUE_CAPACITY) {
           // Counts this file and every later one.
           lines.push(entryText('queueFull', QUEUE_CAPACITY, count - index));
           break;
+        }
+        let file: File;
+        try {
+          file = await source.file();
+        } catch (failure) {
+          lines.push(namedText(source.name, failureText(failure, 'readError')));
+          continue;
         }
         // A file above the per-file limit is left to the inspection, which refuses it for its own size.
         if (file.size <= MAX_FILE_BYTES && bytes + file.size > QUEUE_BYTE_BUDGET) {
@@ -135,7 +152,7 @@ export class Studio implements StudioController {
         }
       }
       // Added items appear together when the import ends, not one by one.
-      this.#update({ items: [...this.#state.items, ...added], notice: importNotice(lines, added.length) });
+      this.#update({ items: [...this.#state.items, ...added], notice: importNotice(lines, added.length, notes) });
     });
   }
 
@@ -164,11 +181,12 @@ export class Studio implements StudioController {
     event.preventDefault();
     this.#dragDepth = 0;
     this.#update({ dragging: false });
-    return this.importFiles(Array.from(event.dataTransfer?.files ?? []));
+    return this.#importItems(event.dataTransfer ? this.#deps.droppedItems(event.dataTransfer) : []);
   }
 
   changeSetting(change: SettingChange): void {
     this.#update({ ...change, items: this.#state.items.map(withoutOutcome), notice: null });
+    this.#deps.keepSettings(this.#state);
   }
 
   selectItem(id: number): void {
@@ -196,7 +214,7 @@ export class Studio implements StudioController {
     const target = this.#focusTarget;
     if (target && 'disabled' in target && target.disabled === true) return;
     this.#focusTarget = null;
-    target?.focus();
+    if (target) this.#deps.moveFocus(target);
   }
 
   convertAll(): Promise<void> {
@@ -303,6 +321,7 @@ export class Studio implements StudioController {
   async #runOperation(kind: OperationKind, body: () => Promise<void>): Promise<void> {
     if (this.#operationRunning) return;
     this.#operationRunning = true;
+    const focused = this.#deps.focusedElement();
     this.#update({ busy: kind, notice: null });
     try {
       await body();
@@ -310,6 +329,9 @@ export class Studio implements StudioController {
       this.#update({ notice: error(entryText('operationError')) });
     } finally {
       this.#operationRunning = false;
+      // The control that had the focus lost it while it was disabled (or a native dialog took it): it gets it back
+      // once the screen shows it enabled, unless the user has put the focus elsewhere meanwhile.
+      if (focused && !this.#deps.focusedElement()) this.#focusTarget = focused;
       this.#update({ busy: null, progress: null, runPosition: null, stopRequested: false });
     }
   }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { FileDragEvent } from './controller-api';
-import { fakeFile, fakeWorld, importSized, rowErrorText, shownNoticeText, studioIn } from './testing/fakes';
+import { fakeFile, fakeWorld, holdInspections, importSized, rowErrorText, shownNoticeText, studioIn } from './testing/fakes';
 
 function dragEvent(types: string[], files: File[] = []): FileDragEvent & { prevented: boolean } {
   const event = {
@@ -48,12 +48,7 @@ describe('drag handling on the drop zone', () => {
     const idle = dragEvent(['Files']);
     studio.dragOver(idle);
     expect([idle.prevented, idle.dataTransfer?.dropEffect]).toEqual([true, 'copy']);
-    let resolveInspect!: () => void;
-    const inspect = world.deps.inspectImageFile;
-    world.deps.inspectImageFile = async (file) => {
-      await new Promise<void>((resolve) => (resolveInspect = resolve));
-      return inspect(file);
-    };
+    const inspecting = holdInspections(world);
     const importing = studio.importFiles([fakeFile('slow.png')]);
     const busy = dragEvent(['Files']);
     studio.dragOver(busy);
@@ -63,7 +58,7 @@ describe('drag handling on the drop zone', () => {
     expect([enter.prevented, studio.state.dragging]).toEqual([true, false]);
     // A drop now is dropped by the guard.
     await studio.drop(dragEvent(['Files'], [fakeFile('dropped.png')]));
-    resolveInspect();
+    inspecting.release();
     await importing;
     expect(studio.state.items.map((item) => item.file.name)).toEqual(['slow.png']);
   });
@@ -320,5 +315,57 @@ describe('after the shell loaded the studio again', () => {
     expect(studio.derived.shownNotice?.tone ?? null).toBe(reason ? 'error' : null);
     studio.changeLanguage('de');
     expect(shownNoticeText(studio)).toBe(german);
+  });
+
+  const SET = { format: 'jpeg', quality: 64, resize: true, maxEdgeText: '1280' } as const;
+
+  it.each([
+    ['crashed', SET],
+    ['memory', SET],
+    [null, { format: 'webp', quality: 82, resize: false, maxEdgeText: '1920' }],
+  ] as const)('comes back with the output settings as they were set (%s), a first load with the defaults', (reason, expected) => {
+    const world = fakeWorld();
+    world.restart = reason;
+    world.keptSettings = SET;
+    const { format, quality, resize, maxEdgeText } = studioIn(world).state;
+    expect({ format, quality, resize, maxEdgeText }).toEqual(expected);
+  });
+
+  it('keeps the output settings at every change', () => {
+    const world = fakeWorld();
+    const studio = studioIn(world);
+    studio.changeSetting({ format: 'png' });
+    studio.changeSetting({ quality: 40 });
+    studio.changeSetting({ resize: true });
+    studio.changeSetting({ maxEdgeText: '640' });
+    expect(world.keptSettings).toEqual({ format: 'png', quality: 40, resize: true, maxEdgeText: '640' });
+  });
+});
+
+describe('focus after an operation', () => {
+  // A control as the fake document knows it, with the focus moves it got.
+  const control = (name: string, moves: string[]) => ({ focus: () => moves.push(name) }) as unknown as HTMLElement;
+
+  it.each<[string, 'lost' | 'kept' | 'moved', string[]]>([
+    ['goes back to the control that had it, when the operation took it away', 'lost', ['convert']],
+    ['stays on the control that kept it', 'kept', []],
+    ['stays where the user put it meanwhile', 'moved', []],
+  ])('%s', async (_, meanwhile, moves) => {
+    const world = fakeWorld();
+    const studio = studioIn(world);
+    await importSized(studio, 1);
+    const made: string[] = [];
+    const convertButton = control('convert', made);
+    world.focused = convertButton;
+    world.conversionGate = async () => {
+      // Disabled while the run goes on, the button loses the focus; or the user puts it on the language select.
+      if (meanwhile === 'lost') world.focused = null;
+      if (meanwhile === 'moved') world.focused = control('language', made);
+    };
+    await studio.convertAll();
+    expect(made).toEqual([]);
+    studio.screenDrawn();
+    studio.screenDrawn();
+    expect(made).toEqual(moves);
   });
 });

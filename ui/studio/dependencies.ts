@@ -7,10 +7,15 @@ import { inspectImageFile, type ImportedImage } from '../../pipeline/imported-im
 import { applyLanguageToDocument } from '../i18n/document-language';
 import type { Language } from '../i18n/language';
 import { rememberLanguage } from '../i18n/language-preference';
+import { droppedItems, type DropTransfer, type DroppedItem } from './dropped-items';
+import { focusedElement, moveFocus } from './focus-move';
+import { keepSettings, keptSettings, type KeptSettings } from './kept-settings';
 
 // Everything the studio's workflows call outside themselves. The real set drives the pipeline, the export
 // functions and the document; tests hand in their own.
 export interface StudioDependencies {
+  // What a drop carried, taken while its event is dispatched.
+  droppedItems(transfer: DropTransfer): readonly DroppedItem[];
   inspectImageFile(file: File): Promise<ImportedImage>;
   startConversionRun(): ConversionRun;
   buildZipArchive(results: readonly ConversionResult[]): Promise<Blob>;
@@ -19,13 +24,20 @@ export interface StudioDependencies {
   // Why the desktop shell loaded the studio again, or null.
   restartReason(): RestartReason | null;
   rememberLanguage(language: Language): void;
+  // The output settings kept for a studio loaded again, and keeping them.
+  keptSettings(): KeptSettings | null;
+  keepSettings(settings: KeptSettings): void;
   applyLanguageToDocument(language: Language): void;
   // Where the window-wide guard against stray file drops goes.
   readonly window: EventTarget;
+  // The element with the keyboard focus, or null; and a focus move of the studio's own, shown with the ring.
+  focusedElement(): HTMLElement | null;
+  moveFocus(element: HTMLElement): void;
 }
 
 export function browserStudioDependencies(): StudioDependencies {
   return {
+    droppedItems,
     inspectImageFile,
     startConversionRun,
     buildZipArchive,
@@ -33,7 +45,11 @@ export function browserStudioDependencies(): StudioDependencies {
     isDesktopShell,
     restartReason,
     rememberLanguage: (language) => rememberLanguage(language),
+    keptSettings: () => keptSettings(),
+    keepSettings: (settings) => keepSettings(settings),
     applyLanguageToDocument: (language) => applyLanguageToDocument(language),
     window,
+    focusedElement,
+    moveFocus,
   };
 }

@@ -91,6 +91,21 @@ export async function dropFiles(
   );
 }
 
+// Drags files and folders from the disk onto `selector` as the operating system does (Chromium's own drag input, so
+// a folder arrives as a directory entry) and drops them there.
+export async function dropPaths(page: Page, paths: readonly string[], selector = '.drop-button'): Promise<void> {
+  const box = await page.locator(selector).boundingBox();
+  if (!box) throw new Error(`${selector} is not shown`);
+  const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const data = { items: [], files: [...paths], dragOperationsMask: 1 };
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    for (const type of ['dragEnter', 'dragOver', 'drop'] as const) await cdp.send('Input.dispatchDragEvent', { type, ...at, data });
+  } finally {
+    await cdp.detach();
+  }
+}
+
 // Runs `action` and returns the download it starts.
 export async function downloadFrom(page: Page, action: () => Promise<unknown>): Promise<Download> {
   const [download] = await Promise.all([page.waitForEvent('download'), action()]);

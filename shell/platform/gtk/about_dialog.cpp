@@ -1,5 +1,6 @@
 #include "platform/gtk/about_dialog.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/gtk/context_menu.h"
@@ -24,13 +25,16 @@ void showAbout(GSimpleAction*, GVariant*, gpointer data) {
     const std::string description(config.description);
     const std::string identifier(config.identifier);
     GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(target->view));
-    // The installed package puts larger renderings of the icon into the theme; a build run from its folder has
-    // only the window icon.
+    // The installed package puts the icon into the theme; a build run from its folder shows the window's own
+    // rendering at the size an About dialog shows a logo.
     if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), identifier.c_str())) {
         gtk_show_about_dialog(GTK_WINDOW(window), "program-name", name.c_str(), "version", version.c_str(), "comments",
                               description.c_str(), "logo-icon-name", identifier.c_str(), nullptr);
     } else {
-        const GObjectPtr<GdkPixbuf> logo = windowIcon(config);
+        constexpr int logoSize = 128;
+        const auto logoRendering = std::ranges::find(config.windowIconSet, logoSize, &icons::IconRendering::size);
+        const GObjectPtr<GdkPixbuf> logo =
+            logoRendering != config.windowIconSet.end() ? iconPixbuf(*logoRendering) : windowIcon(config);
         gtk_show_about_dialog(GTK_WINDOW(window), "program-name", name.c_str(), "version", version.c_str(), "comments",
                               description.c_str(), "logo", logo.get(), nullptr);
     }

@@ -31,17 +31,19 @@ bool offersFiles(GdkDragContext* context) {
 // the window to a dropped link (a file: address included).
 bool isRefusedDrag(GdkDragContext* context) { return isFromElsewhere(context) && !offersFiles(context); }
 
-// Every entry of the drop, opened now; one that names no local file (another scheme) is described by its name.
+// Every entry of the drop, opened now, folders one level deep; one that names no local file (another scheme) is
+// described by its name.
 std::vector<drop::OpenedEntry> droppedEntries(GtkSelectionData* data) {
     std::vector<drop::OpenedEntry> entries;
+    drop::DropOpener opener(drop::DropRegistry::maxHeldFiles);
     const std::unique_ptr<gchar*, decltype(&g_strfreev)> uris(gtk_selection_data_get_uris(data), g_strfreev);
     for (gchar** uri = uris.get(); uri && *uri; ++uri) {
         if (const GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr)); path) {
-            entries.push_back(drop::openDroppedEntry(path.get()));
+            entries.push_back(opener.open(path.get()));
         } else {
             const GObjectPtr<GFile> remote(g_file_new_for_uri(*uri));
             const GCharPtr name(g_file_get_basename(remote.get()));
-            entries.push_back({{name ? name.get() : *uri, 0, 0, ""}, std::nullopt});
+            entries.push_back({drop::EntryKind::file, {name ? name.get() : *uri, 0, 0, ""}, std::nullopt, {}});
         }
     }
     return entries;
@@ -141,7 +143,7 @@ class FileDrop : public std::enable_shared_from_this<FileDrop> {
         g_signal_stop_emission_by_name(widget, "drag-data-received");
         const auto [pageX, pageY] = *std::exchange(self->dropPoint_, std::nullopt);
         self->drag_.reset();
-        std::optional<std::vector<drop::DroppedFileRecord>> records;
+        std::optional<std::vector<drop::DroppedEntryRecord>> records;
         if (self->showsAppPage()) {  // the page may have gone meanwhile; another one gets no files
             records = self->drops_->open(droppedEntries(selection));
         }

@@ -10,6 +10,8 @@
 #include "bridge_contract.h"
 #include "network/closed_loopback_port.h"
 #include "platform/gtk/app_scheme.h"
+#include "platform/gtk/dialog_language.h"
+#include "platform/gtk/file_chooser.h"
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/ipc_scheme.h"
@@ -20,7 +22,6 @@
 #include "platform/gtk/stop_dialog.h"
 #include "platform/gtk/web_context.h"
 #include "platform/window_system.h"
-#include "preferred_languages.h"
 #include "recovery/restart_budget.h"
 #include "recovery/stop_report.h"
 
@@ -28,13 +29,6 @@ namespace tessmora::platform {
 namespace {
 
 using gtk::GObjectPtr;
-
-// The system's languages, most wanted first, as language tags: the page's list, and the stop dialog's language.
-std::vector<std::string> systemLanguages() {
-    std::vector<std::string_view> localeNames;
-    for (const gchar* const* name = g_get_language_names(); *name; ++name) localeNames.emplace_back(*name);
-    return preferredLanguages(localeNames);
-}
 
 class GtkWindowSystem final : public WindowSystem {
   public:
@@ -97,6 +91,7 @@ class GtkWindowSystem final : public WindowSystem {
         view_ = created->view;
         gtk::keepToPageOrigin(view_, appSpec_.config.pageOrigin());
         gtk::acceptFileDrops(view_, drops_);
+        gtk::offerFileChooser(view_, appSpec_.nativeServices->appOrigin());
         g_signal_connect(window_, "destroy", G_CALLBACK(onWindowDestroyed), this);
         g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
         // A WebDriver session ends by closing the view; the window goes with it.
@@ -208,7 +203,8 @@ std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(App
     GObjectPtr<GDBusConnection> session = gtk::detachEngineFromTheSession();
     auto closedPort = network::ClosedLoopbackPort::reserve();
     if (!closedPort) return std::unexpected(closedPort.error());
-    std::vector<std::string> languages = systemLanguages();
+    // The page's list, and the stop dialog's language.
+    std::vector<std::string> languages = gtk::systemLanguages();
     auto drops = std::make_shared<drop::DropRegistry>(appSpec.config.appOrigin());
     if (!folders) {
         return std::make_unique<GtkWindowSystem>(std::move(appSpec), std::move(session), nullptr, std::move(drops),

@@ -68,19 +68,16 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
     if (!bodyLength) {
         return answerNow(request, schemes::commandResponse(std::unexpected(bodyLength.error()), services->appOrigin()));
     }
-    GObjectPtr<GtkWindow> window;  // parent of a save dialog
-    if (view) {
-        GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-        if (GTK_IS_WINDOW(toplevel)) window = retain(GTK_WINDOW(toplevel));
-    }
+    GObjectPtr<WebKitWebView> dialogView;  // a save dialog's window and language come from it
+    if (view) dialogView = retain(view);
     GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
     // A save returns from the work while its dialog waits for the user, so the worker is free again at once.
     answerOnWorker(request, [services, command = std::move(command), length = *bodyLength, body = std::move(body),
-                             window = std::move(window)](const SchemeReply& reply) mutable {
+                             dialogView = std::move(dialogView)](const SchemeReply& reply) mutable {
         services::runAdmittedCommand(
             *services, std::move(command), length,
             [stream = body.get()](std::span<std::uint8_t> into) { return readBody(stream, into); },
-            makeSaveDialogRunner(window.get()),
+            makeSaveDialogRunner(dialogView.get(), services->appOrigin()),
             [reply, origin = services->appOrigin()](services::CommandResult result) {
                 reply(schemes::commandResponse(result, origin));
             });

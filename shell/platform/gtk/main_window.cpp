@@ -4,9 +4,11 @@
 
 #include "page_policy/navigation_rule.h"
 #include "platform/gtk/about_dialog.h"
+#include "platform/gtk/dark_popups.h"
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/ipc_scheme.h"
+#include "platform/gtk/tooltip_sync.h"
 #include "platform/gtk/window_icon.h"
 
 namespace tessmora::platform::gtk {
@@ -70,7 +72,7 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!window) return std::unexpected("the main window could not be created");
     gtk_window_set_title(GTK_WINDOW(window), std::string(windowSpec.title).c_str());
-    gtk_window_set_icon(GTK_WINDOW(window), windowIcon(config).get());
+    setWindowIcons(GTK_WINDOW(window), config);
     gtk_window_set_default_size(GTK_WINDOW(window), static_cast<gint>(windowSpec.initialSize.width),
                                 static_cast<gint>(windowSpec.initialSize.height));
     GdkGeometry limits{};
@@ -99,6 +101,8 @@ std::expected<MainWindow, std::string> createMainWindow(WebKitWebContext* contex
     }
     setWindowLabel(view, windowSpec.label);
     offerAboutDialog(view, config);
+    drawPopupsDark(view);
+    keepTooltipsToThePointer(view);
     const GdkRGBA background = toGdk(windowSpec.background);
     webkit_web_view_set_background_color(view, &background);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));

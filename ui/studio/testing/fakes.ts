@@ -10,6 +10,7 @@ import { renderText } from '../../i18n/deferred-text';
 import type { Language } from '../../i18n/language';
 import { Studio } from '../controller';
 import type { StudioDependencies } from '../dependencies';
+import type { KeptSettings } from '../kept-settings';
 
 export const MIB = 1024 * 1024;
 
@@ -59,6 +60,10 @@ export interface FakeWorld {
   desktop: boolean;
   // Why the shell loaded the studio again, if it did.
   restart: RestartReason | null;
+  // The output settings kept for a studio loaded again.
+  keptSettings: KeptSettings | null;
+  // The element the fake document has its keyboard focus on, moved by the studio's focus moves.
+  focused: HTMLElement | null;
   // When set, each conversion waits for the test to settle it.
   conversionGate: (() => Promise<void>) | undefined;
   window: EventTarget;
@@ -83,9 +88,13 @@ export function fakeWorld(): FakeWorld {
     restart: null,
     conversionGate: undefined,
     window: new EventTarget(),
+    keptSettings: null,
+    focused: null,
     deps: undefined as unknown as StudioDependencies,
   };
   world.deps = {
+    // Files as they are; a test that drops folders hands in its own.
+    droppedItems: (transfer) => Array.from(transfer.files, (file) => ({ kind: 'file', file })),
     async inspectImageFile(file: File): Promise<ImportedImage> {
       // Like the real inspection: a file above the per-file limit is refused before it is read.
       if (file.size > MAX_FILE_BYTES) throw new ImageError('fileTooLarge');
@@ -124,8 +133,17 @@ export function fakeWorld(): FakeWorld {
     isDesktopShell: () => world.desktop,
     restartReason: () => world.restart,
     rememberLanguage: (language) => world.remembered.push(language),
+    keptSettings: () => world.keptSettings,
+    keepSettings: ({ format, quality, resize, maxEdgeText }) => {
+      world.keptSettings = { format, quality, resize, maxEdgeText };
+    },
     applyLanguageToDocument: (language) => world.applied.push(language),
     window: world.window,
+    focusedElement: () => world.focused,
+    moveFocus: (element) => {
+      world.focused = element;
+      element.focus();
+    },
   };
   return world;
 }
@@ -143,6 +161,17 @@ export function shownNoticeText(studio: Studio): string | null {
 export function rowErrorText(studio: Studio, index: number): string | null {
   const text = studio.state.items[index]?.error;
   return text ? renderText(text, catalogFor(studio.state.language)) : null;
+}
+
+// Makes every inspection from now on wait until `release` is called, so an import stays under way meanwhile.
+export function holdInspections(world: FakeWorld): { release(): void } {
+  const held = deferred<void>();
+  const inspect = world.deps.inspectImageFile;
+  world.deps.inspectImageFile = async (file) => {
+    await held.promise;
+    return inspect(file);
+  };
+  return { release: () => held.resolve() };
 }
 
 // Fills the queue with `count` items of `size` bytes each.
