@@ -26,13 +26,13 @@ beforeEach(async () => {
   await page.getByText('2 images added.').waitFor();
 });
 
-// The focused element's accessible name (or class) and its outline as drawn.
+// The focused element's accessible name (its label, or the words it shows) and its outline as drawn.
 async function focusRing(): Promise<{ focused: string; outline: string }> {
   return page.evaluate(() => {
     const focused = document.activeElement as HTMLElement;
     const style = getComputedStyle(focused);
     return {
-      focused: focused.getAttribute('aria-label') ?? focused.className,
+      focused: focused.getAttribute('aria-label') ?? focused.textContent?.trim() ?? '',
       outline: `${style.outlineWidth} ${style.outlineStyle} ${style.outlineColor}`,
     };
   });
@@ -58,7 +58,7 @@ describe('the focus ring', () => {
     await page.keyboard.press('Enter');
     await page.getByText('Converted 2 of 2 images.').waitFor();
     await page.locator('.primary:enabled').waitFor();
-    expect(await focusRing()).toEqual({ focused: 'primary', outline: RING });
+    expect(await focusRing()).toEqual({ focused: 'Convert 2 images', outline: RING });
   });
 
   it('does not show where the pointer put the focus', async () => {
