@@ -87,7 +87,8 @@ class FocusAfterwards(SavingTestCase):
     FOCUS_RING = """
         const focused = document.activeElement;
         const style = getComputedStyle(focused);
-        return [focused.className, `${style.outlineWidth} ${style.outlineStyle} ${style.outlineColor}`];
+        const name = focused.getAttribute('aria-label') ?? focused.textContent.trim();
+        return [name, `${style.outlineWidth} ${style.outlineStyle} ${style.outlineColor}`];
     """
 
     def setUp(self):
@@ -105,7 +106,7 @@ class FocusAfterwards(SavingTestCase):
     def test_the_convert_button_has_the_focus_and_its_ring_after_a_run_started_from_the_keyboard(self):
         self.press_from_the_keyboard('.primary')
         wait_for_notice(self.session, 'Converted 1 of 1 image.')
-        wait_until(lambda: self.session.execute(self.FOCUS_RING) == ['primary', self.RING],
+        wait_until(lambda: self.session.execute(self.FOCUS_RING) == ['Convert 1 image', self.RING],
                    'the ring on the convert button')
 
     def test_the_save_button_has_the_focus_and_its_ring_after_the_save_dialog_closes(self):
@@ -122,7 +123,7 @@ class FocusAfterwards(SavingTestCase):
                 dialog = wait_until(lambda: self.shell.new_window(before), 'the save dialog')
                 self.environment.xdotool('windowfocus', '--sync', dialog)
                 self.environment.xdotool('key', '--clearmodifiers', 'Escape')
-                wait_until(lambda: self.session.execute(self.FOCUS_RING) == ['secondary', self.RING],
+                wait_until(lambda: self.session.execute(self.FOCUS_RING) == ['Download WebP', self.RING],
                            'the ring on the format download button')
                 self.session.execute('document.activeElement.blur()')
 

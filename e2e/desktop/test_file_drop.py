@@ -5,13 +5,14 @@ import hashlib
 import os
 import shutil
 import subprocess
+import tempfile
 import unittest
 from pathlib import Path
 
 from drag_source import SOURCE_PLACE, DragHand, DragSource
 from file_watch import OpenWatch
 from shell_test_cases import DesktopTestCase
-from testkit.desktop.harness import APP_ORIGIN, app_folder, wait_until
+from testkit.desktop.harness import APP_ORIGIN, app_folder, give_to_app_user, wait_until
 
 SIZE_LIMIT = 33_554_432
 
@@ -191,7 +192,7 @@ class FileDrop(DesktopTestCase):
         self.assertEqual(drop['files'][1]['sha256'], sha256(self.photo))
 
     def test_a_dropped_folder_arrives_one_level_deep_with_only_its_image_files_open_and_no_link_followed(self):
-        holiday = Path(tempfile.mkdtemp(prefix='Holiday ', dir=self.folder))
+        holiday = give_to_app_user(Path(tempfile.mkdtemp(prefix='Holiday ', dir=self.folder)))
         shutil.copy(self.photo, holiday / 'b.PNG')
         shutil.copy(self.photo, holiday / 'a.png')
         notes = holiday / 'notes.txt'

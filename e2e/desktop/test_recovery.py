@@ -30,6 +30,15 @@ RESTARTED = {
 }
 
 
+def bubblewrap_without_namespaces() -> str:
+    """What bubblewrap itself says to an ordinary user, whom the program runs as, where it can make no namespace:
+    its words change between its releases."""
+    said = subprocess.run([str(WITHOUT_NAMESPACES), '/usr/bin/bwrap', '--unshare-pid', '--ro-bind', '/', '/', 'true'],
+                          capture_output=True, text=True, check=False, **AS_APP_USER)
+    assert said.returncode != 0 and said.stderr.startswith('bwrap: '), said
+    return said.stderr.splitlines()[0]
+
+
 class AttachedShell:
     """build/tessmora-webdriver started with its automation channel on a free port; `session` is a WebDriver
     session attached to it, made anew after each end of the web content process, and `page` its studio page's
@@ -360,10 +369,7 @@ class SandboxedWebContent(unittest.TestCase):
             finally:
                 environment.remove()
         self.assertEqual(status, 101)
-        # What bubblewrap says to an ordinary user, whom the program runs as.
-        self.assertEqual(stderr, 'Tessmora stopped: bwrap: No permissions to create new namespace, likely because the '
-                                 'kernel does not allow non-privileged user namespaces. See <https://deb.li/bubblewrap> '
-                                 'or <file:///usr/share/doc/bubblewrap/README.Debian.gz>.\n')
+        self.assertEqual(stderr, f'Tessmora stopped: {bubblewrap_without_namespaces()}\n')
 
 if __name__ == '__main__':
     unittest.main()
