@@ -6,7 +6,7 @@ NPX := npx --no-install
 FRONTEND_SOURCES := $(shell find shell-bridge pipeline export ui web -type f -not -name '*.test.*' 2>/dev/null) \
 	vite.config.ts tsconfig.json package-lock.json
 
-.PHONY: deps run serve dev package test test-typecheck test-unit test-browser test-webp test-package bench clean \
+.PHONY: deps run serve dev package test test-typecheck test-unit test-browser test-wasm test-package bench clean \
 	desktop-shell desktop-test-shell test-shell test-desktop mutation stress \
 	test-fuzz fuzz test-asan asan-shell ordinary-user
 
@@ -24,21 +24,34 @@ $(STAMPS)/npm: package-lock.json | $(STAMPS)/debian
 	npm ci --no-audit --no-fund
 	@mkdir -p $(STAMPS) && touch $@
 
-# The WebP encoder module: libwebp from Debian's source package, built with Debian's Emscripten, plain and SIMD.
-WEBP_MODULE := build/webp/webp_enc.js build/webp/webp_enc.wasm build/webp/webp_enc_simd.js build/webp/webp_enc_simd.wasm
-
-$(STAMPS)/libwebp-source: scripts/fetch-libwebp-source.sh | $(STAMPS)/debian
-	bash scripts/fetch-libwebp-source.sh build/libwebp
+# The interface's WebAssembly modules, each in a plain and a SIMD build with Debian's Emscripten: the WebP encoder
+# on libwebp, and the pixel tools (the downscaling filter and the PNG optimiser) on zlib and libdeflate. The
+# libraries come from their Debian source packages.
+$(STAMPS)/source-%: scripts/fetch-debian-source.sh | $(STAMPS)/debian
+	bash scripts/fetch-debian-source.sh $* build/$*
 	@mkdir -p $(STAMPS) && touch $@
 
-build/webp/webp_enc.js build/webp/webp_enc.wasm &: $(STAMPS)/libwebp-source pipeline/webp/encode.cpp scripts/build-webp-module.sh
-	bash scripts/build-webp-module.sh build/libwebp/tree plain build/webp
+WEBP_MODULE := build/webp/webp_enc.js build/webp/webp_enc.wasm build/webp/webp_enc_simd.js build/webp/webp_enc_simd.wasm
+PIXELS_MODULE := build/pixels/pixels.js build/pixels/pixels.wasm build/pixels/pixels_simd.js build/pixels/pixels_simd.wasm
+WASM_MODULES := $(WEBP_MODULE) $(PIXELS_MODULE)
 
-build/webp/webp_enc_simd.js build/webp/webp_enc_simd.wasm &: $(STAMPS)/libwebp-source pipeline/webp/encode.cpp scripts/build-webp-module.sh
-	bash scripts/build-webp-module.sh build/libwebp/tree simd build/webp
+build/webp/webp_enc.js build/webp/webp_enc.wasm &: $(STAMPS)/source-libwebp pipeline/webp/encode.cpp scripts/build-wasm-module.sh
+	bash scripts/build-wasm-module.sh webp plain build/webp
 
-# The worker bundles the module's files as assets.
-dist/index.html: $(FRONTEND_SOURCES) $(WEBP_MODULE) $(STAMPS)/npm
+build/webp/webp_enc_simd.js build/webp/webp_enc_simd.wasm &: $(STAMPS)/source-libwebp pipeline/webp/encode.cpp scripts/build-wasm-module.sh
+	bash scripts/build-wasm-module.sh webp simd build/webp
+
+PIXELS_SOURCES := $(wildcard pipeline/pixels/*.cpp pipeline/pixels/*.h) $(STAMPS)/source-zlib $(STAMPS)/source-libdeflate \
+	scripts/build-wasm-module.sh
+
+build/pixels/pixels.js build/pixels/pixels.wasm &: $(PIXELS_SOURCES)
+	bash scripts/build-wasm-module.sh pixels plain build/pixels
+
+build/pixels/pixels_simd.js build/pixels/pixels_simd.wasm &: $(PIXELS_SOURCES)
+	bash scripts/build-wasm-module.sh pixels simd build/pixels
+
+# The workers bundle the modules' files as assets.
+dist/index.html: $(FRONTEND_SOURCES) $(WASM_MODULES) $(STAMPS)/npm
 	$(NPX) vite build
 
 # The scripts the shell places into its pages at document start, built from shell-bridge/ as classic scripts; the
@@ -60,7 +73,7 @@ desktop-shell: build/shell/CMakeCache.txt dist/index.html $(PAGE_SCRIPTS)
 # both use the one CMake tree, which two builds at once would corrupt.
 DESKTOP_TEST_PAGES_SOURCES := $(shell find e2e/desktop/pages testkit/in-page -type f 2>/dev/null)
 
-build/desktop-test-pages/index.html: $(FRONTEND_SOURCES) $(DESKTOP_TEST_PAGES_SOURCES) $(WEBP_MODULE) $(STAMPS)/npm
+build/desktop-test-pages/index.html: $(FRONTEND_SOURCES) $(DESKTOP_TEST_PAGES_SOURCES) $(WASM_MODULES) $(STAMPS)/npm
 	$(NPX) vite build e2e/desktop/pages --config vite.config.ts --outDir $(CURDIR)/build/desktop-test-pages \
 		--emptyOutDir
 
@@ -92,7 +105,7 @@ dev: deps dist/index.html $(PAGE_SCRIPTS) build/dev/CMakeCache.txt
 serve: deps dist/index.html
 	$(NPX) vite preview --host 127.0.0.1 --port 4173 --strictPort
 
-test: deps dist/index.html test-typecheck test-unit test-browser test-webp test-shell test-fuzz test-desktop
+test: deps dist/index.html test-typecheck test-unit test-browser test-wasm test-shell test-fuzz test-desktop
 
 # The offline cache script runs in a service worker and is checked against that global scope on its own.
 test-typecheck: $(STAMPS)/npm
@@ -102,13 +115,13 @@ test-typecheck: $(STAMPS)/npm
 test-unit: $(STAMPS)/npm
 	$(NPX) vitest run --project unit
 
-# The studio's browser tests drive the built dist/ as it is published; they and the WebP tests load the module from
-# build/webp.
-test-browser: $(STAMPS)/npm dist/index.html $(WEBP_MODULE)
+# The studio's browser tests drive the built dist/ as it is published; they and the module tests load the
+# WebAssembly modules from build/webp and build/pixels.
+test-browser: $(STAMPS)/npm dist/index.html $(WASM_MODULES)
 	$(NPX) vitest run --project browser
 
-test-webp: $(STAMPS)/npm $(WEBP_MODULE)
-	$(NPX) vitest run --project webp
+test-wasm: $(STAMPS)/npm $(WASM_MODULES)
+	$(NPX) vitest run --project wasm
 
 test-shell: desktop-shell
 	ctest --test-dir build/shell --output-on-failure
@@ -128,7 +141,7 @@ $(STAMPS)/stress-photos: scripts/fetch-stress-photos.sh | $(STAMPS)/debian
 	@mkdir -p $(STAMPS) && touch $@
 
 # The two halves run side by side: each keeps about one core busy, and together they take the time of the longer.
-stress: deps desktop-test-shell $(WEBP_MODULE) $(STAMPS)/stress-photos
+stress: deps desktop-test-shell $(WASM_MODULES) $(STAMPS)/stress-photos
 	$(NPX) vitest run --project stress > build/stress-chromium.log 2>&1 & chromium=$$!; \
 	/usr/bin/python3 -m unittest discover -s e2e/desktop -p 'stress_*.py'; shell=$$?; \
 	wait $$chromium; chromium=$$?; cat build/stress-chromium.log; test $$shell -eq 0 -a $$chromium -eq 0
@@ -180,7 +193,7 @@ build/bench/paint-watch: bench/paint-watch.cpp | $(STAMPS)/debian
 	@mkdir -p build/bench
 	g++ -std=c++23 -O2 $< -o $@ $$(pkg-config --cflags --libs x11)
 
-bench: deps desktop-test-shell $(WEBP_MODULE) $(STAMPS)/stress-photos build/bench-large-photos/photos.txt \
+bench: deps desktop-test-shell $(WASM_MODULES) $(STAMPS)/stress-photos build/bench-large-photos/photos.txt \
 	build/bench/minimal-webview build/bench/paint-watch
 	node scripts/run-ts.mjs bench/header-reader.ts
 	node scripts/run-ts.mjs bench/completeness.ts

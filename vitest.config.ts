@@ -5,7 +5,7 @@ import { defineConfig, type TestProjectInlineConfiguration } from 'vitest/config
 export const unitTests: TestProjectInlineConfiguration['test'] = {
   name: 'unit',
   include: ['{shell-bridge,pipeline,export,ui,web}/**/*.test.{ts,tsx}'],
-  exclude: ['pipeline/webp/**'],
+  exclude: ['pipeline/webp/**', 'pipeline/pixels/**'],
   environment: 'node',
 };
 
@@ -17,9 +17,10 @@ export default defineConfig({
       {
         extends: true,
         test: {
-          // Runs the built encoder module against native libwebp on real photos; `make` builds the module first.
-          name: 'webp',
-          include: ['pipeline/webp/**/*.test.ts'],
+          // Runs the built WebAssembly modules against native references (libwebp, ImageMagick, optipng) on real
+          // photos; `make` builds the modules first.
+          name: 'wasm',
+          include: ['pipeline/webp/**/*.test.ts', 'pipeline/pixels/**/*.test.ts'],
           environment: 'node',
           testTimeout: 120_000,
           hookTimeout: 300_000,

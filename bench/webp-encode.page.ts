@@ -1,8 +1,8 @@
 // Runs inside Chromium: hands one photo's pixels to a timing worker and returns its best encode time in ms.
-import type { WebpBuild } from '../pipeline/webp/encoder-module';
+import type { ModuleBuild } from '../pipeline/wasm/module-build';
 import type { WorkerTiming } from './webp-encode.worker';
 
-export async function timeInWorker(url: string, width: number, height: number, build: WebpBuild, quality: number, repeats: number): Promise<number> {
+export async function timeInWorker(url: string, width: number, height: number, build: ModuleBuild, quality: number, repeats: number): Promise<number> {
   const data = new Uint8Array(await (await fetch(url)).arrayBuffer());
   const worker = new Worker(new URL('./webp-encode.worker.ts', import.meta.url), { type: 'module' });
   try {

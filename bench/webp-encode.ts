@@ -11,7 +11,8 @@ import type { WorkerTimes } from '../testkit/in-page/webp-worker-timing';
 import { openShellPage } from './batch-pages';
 import { median } from './measure';
 import { startHarnessServer } from '../testkit/browser/server';
-import type { WebpBuild, WebpEncoderModule } from '../pipeline/webp/encoder-module';
+import type { ModuleBuild } from '../pipeline/wasm/module-build';
+import type { WebpEncoderModule } from '../pipeline/webp/encoder-module';
 import { webpOptions } from '../pipeline/webp/encoder-options';
 import { loadWebpEncoderInNode } from '../pipeline/webp/testing/native';
 import { loadPhoto, type Photo } from '../pipeline/webp/testing/photos';
@@ -19,7 +20,7 @@ import { loadPhoto, type Photo } from '../pipeline/webp/testing/photos';
 const PHOTOS = ['nature/Dune.jpg', 'nature/TwoWings.jpg', 'abstract/Elephants_3840x2160.jpg'];
 const QUALITY = 82;
 const REPEATS = 3;
-const BUILDS: WebpBuild[] = ['simd', 'plain'];
+const BUILDS: ModuleBuild[] = ['simd', 'plain'];
 const STUDIO_EDGE = 1920;
 // Encodes of the same pixels by one worker session: the first loads the module, the median of the rest counts.
 const SESSION_ENCODES = 6;
@@ -49,9 +50,9 @@ function nativeMs(photo: Photo): number {
 }
 
 // Each build is instantiated once and warmed up on the first photo, so that tiering up does not count.
-const nodeEncoders = new Map<WebpBuild, WebpEncoderModule>();
+const nodeEncoders = new Map<ModuleBuild, WebpEncoderModule>();
 
-async function nodeMs(build: WebpBuild, photo: Photo): Promise<number> {
+async function nodeMs(build: ModuleBuild, photo: Photo): Promise<number> {
   let encoder = nodeEncoders.get(build);
   if (!encoder) {
     encoder = await loadWebpEncoderInNode(build);
@@ -72,7 +73,7 @@ type SessionTimer = (photo: Photo) => Promise<WorkerTimes>;
 
 // One dev server and one Chromium for all worker timings; the page module starts a worker per measurement.
 async function withChromium<T>(
-  use: (time: (photo: Photo, build: WebpBuild) => Promise<number>, timeSession: SessionTimer) => Promise<T>,
+  use: (time: (photo: Photo, build: ModuleBuild) => Promise<number>, timeSession: SessionTimer) => Promise<T>,
 ): Promise<T> {
   const server = await startHarnessServer();
   const session = await openHarnessAt(server.origin);

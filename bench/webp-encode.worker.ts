@@ -1,11 +1,11 @@
 // Times the encoder module inside a Chromium worker, without the module's compile time: one encode warms it up,
 // then the best of `repeats` encodes counts.
-import type { WebpBuild } from '../pipeline/webp/encoder-module';
+import type { ModuleBuild } from '../pipeline/wasm/module-build';
 import { webpOptions } from '../pipeline/webp/encoder-options';
 import { loadWebpEncoder } from '../pipeline/webp/load-encoder';
 
 export interface WorkerTiming {
-  build: WebpBuild;
+  build: ModuleBuild;
   width: number;
   height: number;
   data: Uint8Array;

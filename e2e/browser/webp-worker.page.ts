@@ -1,6 +1,6 @@
 // Runs inside Chromium: drives encodeWebpInWorker directly, with real pixels or with workers that fail.
 import { ImageError } from '../../pipeline/image-error';
-import { preferredWebpBuild } from '../../pipeline/webp/encoder-module';
+import { preferredBuild } from '../../pipeline/wasm/module-build';
 import { encodeWebpInWorker, startWebpWorker } from '../../pipeline/webp/encode-in-worker';
 import { toBase64 } from '../../testkit/in-page/base64';
 
@@ -60,7 +60,7 @@ export async function encodeInWorker(url: string, width: number, height: number,
 }
 
 export function chosenBuild(): string {
-  return preferredWebpBuild();
+  return preferredBuild();
 }
 
 // Sends one request to the real worker wrapped in a probe (reply-probe.worker.ts) and reports whether the reply

@@ -1,5 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
-import type { WebpBuild, WebpEncoderModule } from './encoder-module';
+import type { ModuleBuild } from '../wasm/module-build';
+import type { WebpEncoderModule } from './encoder-module';
 import { WEBP_DEFAULT_OPTIONS, webpOptions } from './encoder-options';
 import { loadPhoto, readPamHeader, TEST_PHOTOS, type Photo } from './testing/photos';
 import { cwebp, dwebpToPam, loadWebpEncoderInNode, nativeEncoderVersion } from './testing/native';
@@ -11,10 +12,10 @@ const CWEBP_TABLE_FLAGS = [
   '-partition_limit', '0', '-pre', '0', '-alpha_method', '1', '-alpha_filter', 'fast', '-alpha_q', '100',
 ];
 const QUALITIES = [1, 82, 100];
-const BUILDS: WebpBuild[] = ['plain', 'simd'];
+const BUILDS: ModuleBuild[] = ['plain', 'simd'];
 
 const photos = new Map<string, Photo>();
-const encoders = new Map<WebpBuild, WebpEncoderModule>();
+const encoders = new Map<ModuleBuild, WebpEncoderModule>();
 const nativeResults = new Map<string, Uint8Array>();
 
 beforeAll(async () => {
@@ -28,7 +29,7 @@ function photo(name: string): Photo {
   return found;
 }
 
-function encoder(build: WebpBuild): WebpEncoderModule {
+function encoder(build: ModuleBuild): WebpEncoderModule {
   const found = encoders.get(build);
   if (!found) throw new Error(`build ${build} not loaded`);
   return found;

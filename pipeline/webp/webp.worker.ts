@@ -2,7 +2,8 @@
 // from the compiled module the page sends along (or, without one, from the module file), and keeps it for the next
 // ones; the page terminates the worker when its series of encodes is over.
 import { releaseBuffer } from '../buffer-release';
-import { preferredWebpBuild, type WebpEncoderModule } from './encoder-module';
+import { preferredBuild } from '../wasm/module-build';
+import type { WebpEncoderModule } from './encoder-module';
 import { webpOptions } from './encoder-options';
 import { loadWebpEncoder } from './load-encoder';
 import type { WebpReply, WebpRequest } from './webp-messages';
@@ -11,9 +12,9 @@ let encoder: Promise<WebpEncoderModule> | undefined;
 
 // The encoder copies the pixels into its own memory, so the transferred buffer is released once it has encoded, or
 // failed: the worker lives for a whole run, and each buffer holds one rendered canvas.
-async function encodeRequest({ pixels, quality, encoder: compiled }: WebpRequest): Promise<Uint8Array> {
+async function encodeRequest({ pixels, quality, compiled }: WebpRequest): Promise<Uint8Array> {
   try {
-    encoder ??= compiled ? loadWebpEncoder(compiled.build, compiled.module) : loadWebpEncoder(preferredWebpBuild());
+    encoder ??= loadWebpEncoder(preferredBuild(), compiled);
     const rgba = new Uint8Array(pixels.data.buffer, pixels.data.byteOffset, pixels.data.byteLength);
     const encoded = (await encoder).encode(rgba, pixels.width, pixels.height, webpOptions(quality));
     if (!encoded) throw new Error('Encoding error.');

@@ -1,12 +1,12 @@
 // Runs in the page (Chromium through the browser harness, WebKitGTK through the shell's test pages): the studio's own
 // WebP worker session, as a convert run opens it, timed on the same pixels over and over. Each time runs from the
 // request to the reply's bytes in a blob: the transfer there and back and the encode itself.
-import { preferredWebpBuild, type WebpBuild } from '../../pipeline/webp/encoder-module';
+import { preferredBuild, type ModuleBuild } from '../../pipeline/wasm/module-build';
 import { openWebpWorkerSession } from '../../pipeline/webp/encode-in-worker';
 import { fromBase64 } from './base64';
 
 export interface WorkerTimes {
-  build: WebpBuild;
+  build: ModuleBuild;
   // The first encode of a session (the module's loading included), then each later one, in ms.
   first: number;
   later: number[];
@@ -46,5 +46,5 @@ export async function timeWorker(width: number, height: number, quality: number,
     session.close();
   }
   const [first = NaN, ...later] = times;
-  return { build: preferredWebpBuild(), first, later, bytes };
+  return { build: preferredBuild(), first, later, bytes };
 }

@@ -1,17 +1,13 @@
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import type { WebpBuild, WebpEncoderModule, WebpModuleFactory } from '../encoder-module';
+import { join } from 'node:path';
+import type { ModuleBuild } from '../../wasm/module-build';
+import { loadModuleInNode } from '../../wasm/testing/node-module';
+import type { WebpEncoderModule } from '../encoder-module';
 
-const MODULE_FILES: Record<WebpBuild, string> = { plain: 'webp_enc', simd: 'webp_enc_simd' };
-
-// Node has neither window nor worker, but the loader runs anywhere once it is handed the module's bytes.
-export async function loadWebpEncoderInNode(build: WebpBuild): Promise<WebpEncoderModule> {
-  const base = resolve('build/webp', MODULE_FILES[build]);
-  const loader = (await import(/* @vite-ignore */ pathToFileURL(`${base}.js`).href)) as { default: WebpModuleFactory };
-  return await loader.default({ wasmBinary: new Uint8Array(readFileSync(`${base}.wasm`)) });
+export function loadWebpEncoderInNode(build: ModuleBuild): Promise<WebpEncoderModule> {
+  return loadModuleInNode<WebpEncoderModule>('build/webp', 'webp_enc', build);
 }
 
 function inTemporaryFolder<T>(use: (folder: string) => T): T {

@@ -1,0 +1,144 @@
+#include "png_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "libdeflate.h"
+#include "png_predict.h"
+
+namespace tessmora::pixels {
+
+namespace {
+
+constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// Beyond the limits of the studio (8192 pixels a side); such a file is not one of ours.
+constexpr uint32_t kMaxSide = 16384;
+
+uint32_t readU32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+bool isCritical(uint32_t type) { return (type & 0x20000000u) == 0; }
+
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Undoes each row's filter in place, using the row above as it is once unfiltered.
+bool unfilter(CanvasPng& png) {
+    const size_t bpp = static_cast<size_t>(png.channels);
+    const size_t length = png.rowBytes();
+    const uint8_t* above = nullptr;
+    for (uint32_t y = 0; y < png.height; ++y) {
+        uint8_t* row = &png.rows[y * png.stride()];
+        const uint8_t filter = row[0];
+        uint8_t* p = row + 1;
+        for (size_t i = 0; i < length; ++i) {
+            const uint8_t a = i >= bpp ? p[i - bpp] : 0;
+            const uint8_t b = above ? above[i] : 0;
+            const uint8_t c = above && i >= bpp ? above[i - bpp] : 0;
+            switch (filter) {
+                case 0:
+                    break;
+                case 1:
+                    p[i] = static_cast<uint8_t>(p[i] + a);
+                    break;
+                case 2:
+                    p[i] = static_cast<uint8_t>(p[i] + b);
+                    break;
+                case 3:
+                    p[i] = static_cast<uint8_t>(p[i] + ((a + b) >> 1));
+                    break;
+                case 4:
+                    p[i] = static_cast<uint8_t>(p[i] + paeth(a, b, c));
+                    break;
+                default:
+                    return false;
+            }
+        }
+        above = p;
+    }
+    return true;
+}
+
+}  // namespace
+
+uint32_t chunkType(const char (&name)[5]) { return readU32(reinterpret_cast<const uint8_t*>(name)); }
+
+std::optional<CanvasPng> readCanvasPng(std::span<const uint8_t> file) {
+    if (file.size() < kSignature.size() || !std::equal(kSignature.begin(), kSignature.end(), file.begin())) {
+        return std::nullopt;
+    }
+    static const uint32_t kIhdr = chunkType("IHDR"), kIdat = chunkType("IDAT"), kIend = chunkType("IEND"),
+                          kPlte = chunkType("PLTE");
+    // The chunks that say how the pixels are shown; every other ancillary chunk (text, time, a suggested palette)
+    // says nothing of the pixels and is left behind.
+    static const std::array<uint32_t, 5> kShowing = {chunkType("gAMA"), chunkType("cHRM"), chunkType("sRGB"),
+                                                     chunkType("iCCP"), chunkType("pHYs")};
+    CanvasPng png;
+    std::vector<std::span<const uint8_t>> idat;
+    size_t idatBytes = 0;
+    bool headerSeen = false;
+    bool ended = false;
+    for (size_t p = kSignature.size(); !ended;) {
+        if (file.size() - p < 12) return std::nullopt;
+        const uint32_t length = readU32(&file[p]);
+        const uint32_t type = readU32(&file[p + 4]);
+        if (length > file.size() - p - 12) return std::nullopt;
+        const std::span<const uint8_t> data = file.subspan(p + 8, length);
+        p += 12 + static_cast<size_t>(length);
+        if (!headerSeen) {
+            if (type != kIhdr || length != 13) return std::nullopt;
+            png.width = readU32(&data[0]);
+            png.height = readU32(&data[4]);
+            const uint8_t depth = data[8], colourType = data[9];
+            if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide) return std::nullopt;
+            // Compression, filter method and interlacing must all be 0: deflate, the five filters, no Adam7.
+            if (depth != 8 || (colourType != 2 && colourType != 6) || data[10] || data[11] || data[12]) {
+                return std::nullopt;
+            }
+            png.channels = colourType == 6 ? 4 : 3;
+            headerSeen = true;
+        } else if (type == kIdat) {
+            idat.push_back(data);
+            idatBytes += length;
+        } else if (type == kIend) {
+            ended = true;
+        } else if (std::find(kShowing.begin(), kShowing.end(), type) != kShowing.end()) {
+            png.kept.push_back({type, data});
+        } else if (isCritical(type) && type != kPlte) {
+            return std::nullopt;  // a chunk that changes the pixels in a way we do not know
+        } else if (type == chunkType("tRNS") || type == chunkType("acTL")) {
+            return std::nullopt;  // a colour key or an animation: more than plain rows of pixels
+        }
+    }
+    if (idat.empty()) return std::nullopt;
+
+    // Image data in several chunks is one stream, joined; data in one chunk is read where it stands.
+    HeapBuffer<uint8_t> joined;
+    const uint8_t* stream = idat.front().data();
+    if (idat.size() > 1) {
+        if (!joined.allocate(idatBytes)) return std::nullopt;
+        size_t at = 0;
+        for (const auto& part : idat) {
+            std::copy(part.begin(), part.end(), joined.get() + at);
+            at += part.size();
+        }
+        stream = joined.get();
+    }
+    const size_t expected = static_cast<size_t>(png.height) * png.stride();
+    if (!png.rows.allocate(expected)) return std::nullopt;
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor) return std::nullopt;
+    size_t produced = 0;
+    if (libdeflate_zlib_decompress(decompressor.get(), stream, idatBytes, png.rows.get(), expected, &produced) !=
+            LIBDEFLATE_SUCCESS ||
+        produced != expected) {
+        return std::nullopt;
+    }
+    if (!unfilter(png)) return std::nullopt;
+    return png;
+}
+
+}  // namespace tessmora::pixels

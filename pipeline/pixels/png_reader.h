@@ -1,0 +1,40 @@
+// Reads the PNG files a canvas writes: 8-bit RGB or RGBA, not interlaced, one zlib stream of filtered rows.
+// Anything else is not for us to rewrite, and reading it fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "heap_buffer.h"
+
+namespace tessmora::pixels {
+
+// A chunk taken over as it stands: its type and data.
+struct KeptChunk {
+    uint32_t type;
+    std::span<const uint8_t> data;
+};
+
+// The image's rows, unfiltered in place: row y's pixels begin at rows[y * stride() + 1].
+struct CanvasPng {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int channels = 0;  // 3 (RGB) or 4 (RGBA)
+    HeapBuffer<uint8_t> rows;
+    // What says how to show the pixels (colour space, gamma, pixel size), in file order; the data points into the
+    // file's bytes.
+    std::vector<KeptChunk> kept;
+
+    size_t rowBytes() const { return static_cast<size_t>(width) * channels; }
+    size_t stride() const { return rowBytes() + 1; }
+    const uint8_t* row(uint32_t y) const { return &rows[y * stride() + 1]; }
+};
+
+std::optional<CanvasPng> readCanvasPng(std::span<const uint8_t> file);
+
+uint32_t chunkType(const char (&name)[5]);
+
+}  // namespace tessmora::pixels

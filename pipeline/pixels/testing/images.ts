@@ -1,0 +1,95 @@
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+// Straight-alpha RGBA pixels with their size.
+export interface Rgba {
+  width: number;
+  height: number;
+  data: Uint8Array;
+}
+
+// ImageMagick by its full path: some machines put a stand-in `convert` ahead of it on PATH.
+const IMAGEMAGICK = '/usr/bin/convert';
+const BIG = { maxBuffer: 1 << 30 };
+
+function inFolder<T>(use: (folder: string) => T): T {
+  const folder = mkdtempSync(join(tmpdir(), 'tessmora-pixels-'));
+  try {
+    return use(folder);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// ImageMagick's own reading of a file: its pixels as 8-bit RGBA.
+export function decodeToRgba(file: Uint8Array): Rgba {
+  return inFolder((folder) => {
+    writeFileSync(join(folder, 'in'), file);
+    const [width = 0, height = 0] = execFileSync('/usr/bin/identify', ['-format', '%w %h', join(folder, 'in')])
+      .toString()
+      .split(' ')
+      .map(Number);
+    const data = new Uint8Array(execFileSync(IMAGEMAGICK, [join(folder, 'in'), '-alpha', 'on', '-depth', '8', 'RGBA:-'], BIG));
+    return { width, height, data };
+  });
+}
+
+// ImageMagick with `pixels` as its input image, `args` applied, and the result written as `output` (a format
+// prefix and a name: 'PNG32:out.png', 'RGBA:out.rgba').
+export function withImageMagick(pixels: Rgba, args: string[], output: string): Uint8Array {
+  return inFolder((folder) => {
+    writeFileSync(join(folder, 'in.rgba'), pixels.data);
+    const out = join(folder, output.replace(/^[A-Za-z0-9]+:/, ''));
+    const prefix = output.includes(':') ? `${output.split(':')[0]}:` : '';
+    execFileSync(IMAGEMAGICK, ['-size', `${pixels.width}x${pixels.height}`, '-depth', '8', `RGBA:${join(folder, 'in.rgba')}`, ...args, `${prefix}${out}`], BIG);
+    return new Uint8Array(readFileSync(out));
+  });
+}
+
+// The reference reduction: ImageMagick's Lanczos filter, in the same sRGB values as the studio's.
+export function lanczosReference(pixels: Rgba, width: number, height: number): Rgba {
+  return { width, height, data: withImageMagick(pixels, ['-filter', 'Lanczos', '-resize', `${width}x${height}!`], 'RGBA:out.rgba') };
+}
+
+// A PNG of the pixels written as Chromium's canvas writes one: 8-bit RGBA, deflate without compression.
+export function canvasLikePng(pixels: Rgba): Uint8Array {
+  return withImageMagick(pixels, ['-strip', '-define', 'png:compression-level=0', '-define', 'png:compression-filter=0'], 'PNG32:out.png');
+}
+
+// The same PNG losslessly optimised by optipng at level 2, the reference of a PNG as small as its pixels allow.
+export function optipng(png: Uint8Array): Uint8Array {
+  return inFolder((folder) => {
+    writeFileSync(join(folder, 'in.png'), png);
+    execFileSync('optipng', ['-quiet', '-o2', '-out', join(folder, 'out.png'), join(folder, 'in.png')]);
+    return new Uint8Array(readFileSync(join(folder, 'out.png')));
+  });
+}
+
+// Pixels made by a function of the position, one grey level or a colour per pixel.
+export function drawn(width: number, height: number, pixel: (x: number, y: number) => [number, number, number, number]): Rgba {
+  const data = new Uint8Array(width * height * 4);
+  for (let y = 0; y < height; y += 1) {
+    for (let x = 0; x < width; x += 1) data.set(pixel(x, y), (y * width + x) * 4);
+  }
+  return { width, height, data };
+}
+
+const grey = (level: number): [number, number, number, number] => [level, level, level, 255];
+
+// Black and white squares of `square` pixels: detail that a reduction must average to grey.
+export function checkerboard(width: number, height: number, square: number): Rgba {
+  return drawn(width, height, (x, y) => grey((Math.floor(x / square) + Math.floor(y / square)) % 2 ? 255 : 0));
+}
+
+// Rings whose frequency grows with the distance from the centre up to the grid's own: every frequency a reduction
+// must either keep or remove, none it may fold back.
+export function zonePlate(size: number): Rgba {
+  const k = Math.PI / size;
+  return drawn(size, size, (x, y) => {
+    const dx = x - size / 2;
+    const dy = y - size / 2;
+    return grey(Math.round(127.5 + 127.5 * Math.cos(k * (dx * dx + dy * dy))));
+  });
+}
