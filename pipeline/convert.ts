@@ -8,6 +8,7 @@ import { readImageHeader } from './header';
 import { ImageError } from './image-error';
 import type { ImportedImage } from './imported-image';
 import { outputFileName } from './output-name';
+import { openPixelSession, type PixelSession } from './pixels/pixel-session';
 import { renderImage } from './render';
 import { openWebpWorkerSession, type WebpWorkerSession } from './webp/encode-in-worker';
 
@@ -28,34 +29,40 @@ export interface ConversionResult {
 // What conversion needs of a queue item: the kept file and the size measured on import.
 export type ConversionSource = Pick<ImportedImage, 'file' | 'width' | 'height'>;
 
-// One convert run: its conversions share one WebP worker, started by the first that needs it. `finish`
-// terminates the worker once the run's last conversion has settled. Once the run's canvas has answered a WebP
-// request with another type, later WebP conversions start the worker on the same pixels while the canvas tries
-// again: the two run side by side, and the canvas still decides which result counts.
+// One convert run: its conversions share one WebP worker and one pixel tools worker (reductions, PNG optimising),
+// each started by the first conversion that needs it. `finish` terminates the workers once the run's last
+// conversion has settled. Once the run's canvas has answered a WebP request with another type, later WebP
+// conversions start the worker on the same pixels while the canvas tries again: the two run side by side, and the
+// canvas still decides which result counts.
 export interface ConversionRun {
   convert(item: ConversionSource, settings: OutputSettings): Promise<ConversionResult>;
   finish(): void;
 }
 
-export function startConversionRun(): ConversionRun {
-  const webp: WebpFallback = { session: openWebpWorkerSession(), canvasLacksWebp: false };
+// `pixels` null leaves the scaling and the PNG to the canvas alone, as a reference for what the tools cost.
+export function startConversionRun(pixels: PixelSession | null = openPixelSession()): ConversionRun {
+  const workers: RunWorkers = { webp: { session: openWebpWorkerSession(), canvasLacksWebp: false }, pixels };
+  const close = () => {
+    workers.webp.session.close();
+    workers.pixels?.close();
+  };
   let unsettled = 0;
   let finished = false;
   const settled = () => {
     unsettled -= 1;
-    if (finished && unsettled === 0) webp.session.close();
+    if (finished && unsettled === 0) close();
   };
   return {
     convert(item, settings) {
       if (finished) return Promise.reject(new Error('the conversion run has finished'));
       unsettled += 1;
-      const conversion = convertWith(webp, item, settings);
+      const conversion = convertWith(workers, item, settings);
       void conversion.then(settled, settled);
       return conversion;
     },
     finish() {
       finished = true;
-      if (unsettled === 0) webp.session.close();
+      if (unsettled === 0) close();
     },
   };
 }
@@ -76,21 +83,28 @@ interface WebpFallback {
   canvasLacksWebp: boolean;
 }
 
-// Decodes the item's file anew, draws it at the target size and encodes it with the canvas; WebP falls back to
-// the worker when the canvas makes another type. The worker answers while the canvas and the decoded image are
+interface RunWorkers {
+  webp: WebpFallback;
+  pixels: PixelSession | null;
+}
+
+// Decodes the item's file anew, draws it at the target size (a reduction through the pixel tools' filter) and
+// encodes it with the canvas; WebP falls back to the worker when the canvas makes another type, and a PNG is
+// written again as small as its pixels allow. The WebP worker answers while the canvas and the decoded image are
 // still held, and they are released (canvas first) before any failure reaches the caller.
-async function convertWith(webp: WebpFallback, item: ConversionSource, settings: OutputSettings): Promise<ConversionResult> {
+async function convertWith({ webp, pixels }: RunWorkers, item: ConversionSource, settings: OutputSettings): Promise<ConversionResult> {
   const size = settings.maxEdge === null ? { width: item.width, height: item.height } : fitWithin(item, settings.maxEdge);
   const mediaType = MEDIA_TYPES[settings.format];
   // JPEG has no transparency: transparent pixels blend with white instead of turning black.
   const whiteMatte = settings.format === 'jpeg';
   await checkStillWhole(item.file);
   const blob = await decodeImage(item.file, (image) =>
-    renderImage(image.source, size, whiteMatte, async (canvas, context) => {
-      // getImageData gives straight (not premultiplied) RGBA, row by row from the top. A failure to read the pixels
-      // back becomes the worker's outcome, so it too waits for the canvas's.
+    renderImage(image, size, whiteMatte, async (canvas, context, drawn) => {
+      // The worker gets the pixels the canvas was given, or else reads them back: getImageData gives straight (not
+      // premultiplied) RGBA, row by row from the top. A failure to read the pixels back becomes the worker's
+      // outcome, so it too waits for the canvas's.
       const encodeInWorker = async () => {
-        const { data } = context.getImageData(0, 0, size.width, size.height);
+        const data = drawn?.data ?? context.getImageData(0, 0, size.width, size.height).data;
         return webp.session.encode({ width: size.width, height: size.height, data }, settings.quality);
       };
       if (settings.format === 'webp' && webp.canvasLacksWebp) {
@@ -101,9 +115,11 @@ async function convertWith(webp: WebpFallback, item: ConversionSource, settings:
       if (settings.format !== 'webp') throw new ImageError('format');
       webp.canvasLacksWebp = true;
       return encodeInWorker();
-    }),
+    }, pixels?.reduce),
   );
-  return { width: size.width, height: size.height, blob, name: outputFileName(item.file.name, settings.format) };
+  // Once the canvas and the decoded image are released.
+  const output = settings.format === 'png' && pixels ? await pixels.optimisePng(blob) : blob;
+  return { width: size.width, height: size.height, blob: output, name: outputFileName(item.file.name, settings.format) };
 }
 
 // The file is decoded anew, so it is checked anew before that: a file cut off since its import would decode into

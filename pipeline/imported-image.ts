@@ -33,7 +33,7 @@ export async function inspectImageFile(file: File): Promise<ImportedImage> {
   const kept = withMediaType(delivered, MEDIA_TYPES[header.format]);
   return decodeImage(kept, async (image) => {
     const size = { width: image.width, height: image.height };
-    const thumbnail = await renderImage(image.source, fitWithin(size, THUMBNAIL_EDGE), false, (canvas) =>
+    const thumbnail = await renderImage(image, fitWithin(size, THUMBNAIL_EDGE), false, (canvas) =>
       encodeCanvas(canvas, 'image/png'),
     );
     return { ...size, format: header.format, file: kept, thumbnail };

@@ -1,14 +1,24 @@
+import type { DecodedImage } from './decode';
 import type { Size } from './fit';
 import { ImageError } from './image-error';
+import type { PixelRecord } from './pixel-record';
+
+// Reduces pixels to a smaller size with a proper low-pass filter (straight-alpha RGBA in and out, over white with
+// `whiteMatte`), or gives undefined when it cannot.
+export type Reducer = (pixels: PixelRecord, to: Size, whiteMatte: boolean) => Promise<Uint8ClampedArray<ArrayBuffer> | undefined>;
 
 // Draws an image scaled to exactly `size` onto a fresh canvas, over opaque white when `whiteMatte` is set, and
-// hands the canvas to `use`. The canvas is shrunk to 0 × 0 afterwards, which frees its pixels at once instead of
-// whenever it is collected.
+// hands the canvas to `use`. A reduction goes through `reduce` when there is one: web views scale in one bilinear
+// step, which folds detail finer than the new grid into moiré (WebKitGTK whatever the smoothing quality asks). The
+// reduced pixels are put on the canvas and handed to `use` as well, since they are what the canvas holds; where
+// the reducer cannot, the canvas scales. The canvas is shrunk to 0 × 0 afterwards, which frees its pixels at once
+// instead of whenever it is collected.
 export async function renderImage<T>(
-  image: CanvasImageSource,
+  image: DecodedImage,
   size: Size,
   whiteMatte: boolean,
-  use: (canvas: HTMLCanvasElement, context: CanvasRenderingContext2D) => Promise<T>,
+  use: (canvas: HTMLCanvasElement, context: CanvasRenderingContext2D, drawn?: PixelRecord) => Promise<T>,
+  reduce?: Reducer,
 ): Promise<T> {
   const canvas = document.createElement('canvas');
   try {
@@ -16,15 +26,45 @@ export async function renderImage<T>(
     canvas.height = size.height;
     const context = canvas.getContext('2d');
     if (!context) throw new ImageError('canvas');
+    const reduced = reduce && isReduction(image, size) ? await reducedPixels(image, size, whiteMatte, reduce) : undefined;
+    if (reduced) {
+      context.putImageData(new ImageData(reduced, size.width, size.height), 0, 0);
+      return await use(canvas, context, { ...size, data: reduced });
+    }
     if (whiteMatte) {
       context.fillStyle = '#fff';
       context.fillRect(0, 0, size.width, size.height);
     }
     context.imageSmoothingQuality = 'high';
-    context.drawImage(image, 0, 0, size.width, size.height);
+    context.drawImage(image.source, 0, 0, size.width, size.height);
     return await use(canvas, context);
   } finally {
     canvas.width = 0;
     canvas.height = 0;
   }
+}
+
+function isReduction(image: DecodedImage, size: Size): boolean {
+  return size.width <= image.width && size.height <= image.height && (size.width < image.width || size.height < image.height);
+}
+
+// The decoded image's own pixels, drawn at its natural size on a canvas that is made to be read, go to the reducer;
+// that canvas is shrunk as soon as it has been read.
+async function reducedPixels(image: DecodedImage, size: Size, whiteMatte: boolean, reduce: Reducer): Promise<Uint8ClampedArray<ArrayBuffer> | undefined> {
+  const source = document.createElement('canvas');
+  let pixels: ImageData;
+  try {
+    source.width = image.width;
+    source.height = image.height;
+    const context = source.getContext('2d', { willReadFrequently: true });
+    if (!context) return undefined;
+    context.drawImage(image.source, 0, 0);
+    pixels = context.getImageData(0, 0, image.width, image.height);
+  } catch {
+    return undefined;
+  } finally {
+    source.width = 0;
+    source.height = 0;
+  }
+  return reduce({ width: image.width, height: image.height, data: pixels.data }, size, whiteMatte);
 }

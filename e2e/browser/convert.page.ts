@@ -15,9 +15,12 @@ export type CanvasAnswer = 'png' | 'nothing' | 'asked';
 
 export interface Observed {
   canvasRequests: { type: string; quality: number | null }[];
+  // Of the WebP workers.
   workerQualities: number[];
   workersStarted: number;
   workersTerminated: number;
+  // The pixel tools workers (reductions, PNG optimising) that were started, and whether each was terminated.
+  pixelWorkers: { started: number; allTerminated: boolean };
   // Whether the canvas and the decoded image were still held when the worker's reply arrived.
   heldAtReply: { canvas: boolean; image: boolean }[];
   // The decoded image (an image element's object URL, or a bitmap) was made and let go.
@@ -30,9 +33,13 @@ export interface Observed {
   events: ('canvas asked' | 'canvas answered' | 'worker asked' | 'worker answered')[];
 }
 
+// `canvasPngs`: each PNG the canvas made, in Base64, before anything else was done with it.
 export type ConvertOutcome =
-  | { ok: true; width: number; height: number; type: string; name: string; bytes: string; decoded: Decoded; observed: Observed }
+  | { ok: true; width: number; height: number; type: string; name: string; bytes: string; decoded: Decoded; canvasPngs: string[]; observed: Observed }
   | { ok: false; error: string; observed: Observed };
+
+// 'answersNull' stands for a pixel tools worker that fails every request.
+export type PixelTools = 'real' | 'answersNull';
 
 export interface ConvertRequest {
   url: string;
@@ -44,11 +51,12 @@ export interface ConvertRequest {
   canvas: CanvasEncoder;
   // Points of the decoded result whose RGBA values the test wants to see.
   samplePoints: [number, number][];
+  pixelTools?: PixelTools;
 }
 
 export async function convert(request: ConvertRequest): Promise<ConvertOutcome> {
   const file = new File([await (await fetch(request.url)).arrayBuffer()], request.name, { type: request.type });
-  const observation = observe(request.canvas);
+  const observation = observe(request.canvas, [], request.pixelTools);
   try {
     const result = await convertImage({ file, width: request.width, height: request.height }, request.settings);
     const observed = observation.finish();
@@ -60,6 +68,7 @@ export async function convert(request: ConvertRequest): Promise<ConvertOutcome> 
       name: result.name,
       bytes: toBase64(new Uint8Array(await result.blob.arrayBuffer())),
       decoded: await decodeResult(result.blob, request.samplePoints),
+      canvasPngs: await Promise.all(observation.canvasPngs.map(async (png) => toBase64(new Uint8Array(await png.arrayBuffer())))),
       observed,
     };
   } catch (error) {
@@ -112,7 +121,11 @@ export async function convertRun(requests: ConvertRequest[], canvas: CanvasEncod
 }
 
 // Wraps the facilities the conversion uses for the length of one call, and puts them back afterwards.
-function observe(canvas: CanvasEncoder, answers: CanvasAnswer[] = []): { finish(): Observed; workersTerminated(): number } {
+function observe(
+  canvas: CanvasEncoder,
+  answers: CanvasAnswer[] = [],
+  pixelTools: PixelTools = 'real',
+): { finish(): Observed; workersTerminated(): number; canvasPngs: Blob[] } {
   const objectUrls: string[] = [];
   const revoked = new Set<string>();
   const bitmaps: ImageBitmap[] = [];
@@ -122,10 +135,13 @@ function observe(canvas: CanvasEncoder, answers: CanvasAnswer[] = []): { finish(
   const workerQualities: number[] = [];
   let workersStarted = 0;
   let workersTerminated = 0;
+  let pixelWorkersStarted = 0;
+  let pixelWorkersTerminated = 0;
   const heldAtReply: Observed['heldAtReply'] = [];
   const events: Observed['events'] = [];
   const fileBuffers: ArrayBuffer[] = [];
   let bytesHeldAtDecode = false;
+  const canvasPngs: Blob[] = [];
 
   const originals = {
     createObjectURL: URL.createObjectURL,
@@ -175,13 +191,23 @@ function observe(canvas: CanvasEncoder, answers: CanvasAnswer[] = []): { finish(
     const answer = answers.shift() ?? (canvas === 'real' ? 'asked' : 'png');
     const answered: BlobCallback = (blob) => {
       events.push('canvas answered');
+      if (blob?.type === 'image/png') canvasPngs.push(blob);
       callback(answer === 'nothing' ? null : blob);
     };
     originals.toBlob.call(this, answered, answer === 'asked' ? type : 'image/png', quality);
   };
   window.Worker = class extends originals.Worker {
+    // The WebP workers are watched; the pixel tools workers are only counted.
+    private readonly webp: boolean;
     constructor(url: string | URL, options?: WorkerOptions) {
-      super(canvas === 'alwaysPngFailingWorker' ? NULL_REPLY_WORKER : url, options);
+      const webp = String(url).includes('webp');
+      const failing = webp ? canvas === 'alwaysPngFailingWorker' : pixelTools === 'answersNull';
+      super(failing ? NULL_REPLY_WORKER : url, options);
+      this.webp = webp;
+      if (!webp) {
+        pixelWorkersStarted += 1;
+        return;
+      }
       workersStarted += 1;
       // Added before the pipeline's own listener, so it runs first.
       this.addEventListener('message', () => {
@@ -194,18 +220,22 @@ function observe(canvas: CanvasEncoder, answers: CanvasAnswer[] = []): { finish(
       });
     }
     override postMessage(message: unknown, transfer?: Transferable[] | StructuredSerializeOptions): void {
-      const quality = (message as { quality?: unknown } | null)?.quality;
-      if (typeof quality === 'number') workerQualities.push(quality);
-      events.push('worker asked');
+      if (this.webp) {
+        const quality = (message as { quality?: unknown } | null)?.quality;
+        if (typeof quality === 'number') workerQualities.push(quality);
+        events.push('worker asked');
+      }
       super.postMessage(message, transfer as Transferable[]);
     }
     override terminate(): void {
-      workersTerminated += 1;
+      if (this.webp) workersTerminated += 1;
+      else pixelWorkersTerminated += 1;
       super.terminate();
     }
   };
 
   return {
+    canvasPngs,
     workersTerminated: () => workersTerminated,
     finish() {
       URL.createObjectURL = originals.createObjectURL;
@@ -221,6 +251,7 @@ function observe(canvas: CanvasEncoder, answers: CanvasAnswer[] = []): { finish(
         workerQualities,
         workersStarted,
         workersTerminated,
+        pixelWorkers: { started: pixelWorkersStarted, allTerminated: pixelWorkersTerminated === pixelWorkersStarted },
         heldAtReply,
         events,
         decodedImageReleased:

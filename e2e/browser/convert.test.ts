@@ -2,12 +2,14 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { OutputSettings } from '../../pipeline/convert';
 import { imagemagick } from '../../pipeline/testing/real-encoders';
 import { cutOffImages } from '../cut-off-images';
-import { readPamHeader } from '../../pipeline/webp/testing/photos';
+import { photoPath, readPamHeader } from '../../pipeline/webp/testing/photos';
 import { dwebpToPam } from '../../pipeline/webp/testing/native';
 import type { ChromiumSession } from '../../testkit/browser/chromium';
 import { callPage, serveFixture } from '../../testkit/browser/page';
 import { openHarness } from './harness/page';
-import type { CanvasAnswer, CanvasEncoder, ConvertOutcome, ConvertRequest, RunOutcome } from './convert.page';
+import type { CanvasAnswer, CanvasEncoder, ConvertOutcome, ConvertRequest, PixelTools, RunOutcome } from './convert.page';
+import { canvasLikePng, checkerboard, decodeToRgba, lanczosReference, optipng, zonePlate } from '../../pipeline/pixels/testing/images';
+import { greyLevels, psnr } from '../../pipeline/pixels/testing/measures';
 
 const PAGE = '/e2e/browser/convert.page.ts';
 let session: ChromiumSession;
@@ -18,7 +20,13 @@ const HALF_TRANSPARENT = () =>
 const TRANSPARENT_POINT: [number, number] = [40, 50];
 const RED_POINT: [number, number] = [160, 50];
 
-const released = { decodedImageReleased: true, imageSourcesRemoved: true, canvasesShrunk: true, fileBytesReleased: true };
+const released = {
+  decodedImageReleased: true,
+  imageSourcesRemoved: true,
+  canvasesShrunk: true,
+  fileBytesReleased: true,
+  pixelWorkers: expect.objectContaining({ allTerminated: true }),
+};
 
 beforeAll(async () => {
   session = await openHarness();
@@ -36,9 +44,10 @@ async function convertFile(
   settings: OutputSettings,
   canvas: CanvasEncoder = 'real',
   samplePoints: [number, number][] = [],
+  pixelTools: PixelTools = 'real',
 ): Promise<ConvertOutcome> {
-  const url = await serveFixture(session.page, `${name}-${settings.format}-${settings.quality}-${canvas}`, bytes);
-  const request: ConvertRequest = { url, name, type, width: size[0], height: size[1], settings, canvas, samplePoints };
+  const url = await serveFixture(session.page, `${name}-${settings.format}-${settings.quality}-${settings.maxEdge}-${canvas}-${pixelTools}`, bytes);
+  const request: ConvertRequest = { url, name, type, width: size[0], height: size[1], settings, canvas, samplePoints, pixelTools };
   return callPage<ConvertOutcome>(session.page, PAGE, 'convert', request);
 }
 
@@ -87,6 +96,62 @@ describe('convertImage in Chromium', () => {
     if (!outcome.ok) return;
     expectClose(outcome.decoded.samples[0], [255, 0, 0, 255], 8);
     expect(outcome.decoded.samples[1]?.[3]).toBe(0);
+  });
+
+  const bytesOf = (base64: string) => new Uint8Array(Buffer.from(base64, 'base64'));
+  const resultPixels = (outcome: ConvertOutcome) => {
+    if (!outcome.ok) throw new Error(`the conversion failed: ${outcome.error}`);
+    return decodeToRgba(bytesOf(outcome.bytes));
+  };
+
+  // The canvas scales in one bilinear step that folds detail finer than the new grid into moiré; a reduction is
+  // filtered first.
+  it('reduces a checkerboard of 3-pixel squares to an even grey, not to moiré', async () => {
+    const outcome = await convertFile('checkers.png', canvasLikePng(checkerboard(4000, 3000, 3)), 'image/png', [4000, 3000], { format: 'png', quality: 82, maxEdge: 500 });
+    expect(outcome).toMatchObject({ ok: true, width: 500, height: 375 });
+    const { mean, deviation } = greyLevels(resultPixels(outcome));
+    expect(deviation).toBeLessThan(10);
+    expect(Math.abs(mean - 127.5)).toBeLessThan(2);
+  });
+
+  it('reduces a zone plate as a Lanczos filter does', async () => {
+    const plate = zonePlate(1000);
+    const outcome = await convertFile('plate.png', canvasLikePng(plate), 'image/png', [1000, 1000], { format: 'png', quality: 82, maxEdge: 200 });
+    expect(psnr(resultPixels(outcome), lanczosReference(plate, 200, 200))).toBeGreaterThan(40);
+  });
+
+  it.each([
+    ['png', [0, 0, 0, 0]],
+    ['webp', [0, 0, 0, 0]],
+    ['jpeg', [255, 255, 255, 255]],
+  ] as const)('reduces a PNG with transparent areas to %s, keeping them or over white', async (format, transparentArea) => {
+    const outcome = await convertFile('half.png', HALF_TRANSPARENT(), 'image/png', [200, 100], { format, quality: 100, maxEdge: 100 }, 'real', [
+      [20, 25],
+      [80, 25],
+    ]);
+    expect(outcome).toMatchObject({ ok: true, width: 100, height: 50, observed: released });
+    if (!outcome.ok) return;
+    expectClose(outcome.decoded.samples[0], transparentArea, 4);
+    expectClose(outcome.decoded.samples[1], [255, 0, 0, 255], 8);
+  });
+
+  it('scales with the canvas when the pixel tools cannot, and keeps the canvas\'s PNG', async () => {
+    const outcome = await convertFile('checkers.png', canvasLikePng(checkerboard(400, 300, 3)), 'image/png', [400, 300], { format: 'png', quality: 82, maxEdge: 100 }, 'real', [], 'answersNull');
+    expect(outcome).toMatchObject({ ok: true, width: 100, height: 75, type: 'image/png', observed: released });
+    if (!outcome.ok) return;
+    expect(outcome.canvasPngs).toEqual([outcome.bytes]);
+  });
+
+  it('writes a PNG result as small as its pixels allow, with exactly the canvas\'s pixels', async () => {
+    const photo = imagemagick([photoPath('nature/FreshFlower.jpg'), '-resize', '640x640'], 'JPEG:flower.jpg');
+    const outcome = await convertFile('flower.jpg', photo, 'image/jpeg', [640, 481], { format: 'png', quality: 82, maxEdge: null });
+    if (!outcome.ok) throw new Error(outcome.error);
+    const [canvasPng = ''] = outcome.canvasPngs;
+    const canvas = bytesOf(canvasPng);
+    const result = bytesOf(outcome.bytes);
+    expect(decodeToRgba(result)).toEqual(decodeToRgba(canvas));
+    expect(result.length).toBeLessThan(canvas.length);
+    expect(result.length / optipng(canvas).length).toBeLessThanOrEqual(1.05);
   });
 
   it.each([

@@ -3,12 +3,14 @@ real convertImage) under Xvfb through WebKitWebDriver, with source files made by
 results read back by Debian's WebP tools and ImageMagick."""
 
 import base64
+import math
 import subprocess
 import tempfile
 import unittest
 from pathlib import Path
 
 from shell_test_cases import DesktopTestCase
+from studio_page import MEADOW
 from test_shell import POLICY, script_hash
 from testkit.desktop.harness import TEST_PAGES, TEST_PAGES_APP
 
@@ -52,6 +54,46 @@ def decode(data: bytes, media_type: str) -> Pam:
         return Pam(imagemagick(f'{format_name}:{path}', '-alpha', 'on', '-depth', '8', output='PAM'))
 
 
+def checkerboard(width: int, height: int, square: int) -> bytes:
+    """Black and white squares: detail that a reduction must average to grey."""
+    tile = f'{2 * square}x{2 * square}'
+    return imagemagick('-size', tile, 'xc:white', '-fill', 'black', '-draw', f'rectangle 0,0 {square - 1},{square - 1}',
+                       '-draw', f'rectangle {square},{square} {2 * square - 1},{2 * square - 1}', '-write', 'mpr:tile',
+                       '+delete', '-size', f'{width}x{height}', 'tile:mpr:tile', output='PNG24')
+
+
+def zone_plate(size: int) -> bytes:
+    """Rings whose frequency grows from the centre up to the grid's own: every frequency a reduction must keep or
+    remove, none it may fold back."""
+    k = math.pi / size
+    levels = bytes(round(127.5 + 127.5 * math.cos(k * ((x - size / 2) ** 2 + (y - size / 2) ** 2)))
+                   for y in range(size) for x in range(size))
+    return run_with_input(levels, IMAGEMAGICK, '-size', f'{size}x{size}', '-depth', '8', 'GRAY:-', 'PNG24:-')
+
+
+def run_with_input(data: bytes, *command: str) -> bytes:
+    return subprocess.run(command, input=data, check=True, capture_output=True, timeout=120).stdout
+
+
+def rgb_samples(data: bytes, *args: str) -> bytes:
+    """A file's pixels as ImageMagick reads them, 8-bit RGB, after `args`."""
+    return run_with_input(data, IMAGEMAGICK, '-', *args, '-depth', '8', 'RGB:-')
+
+
+def psnr(a: bytes, b: bytes) -> float:
+    squares = sum((x - y) ** 2 for x, y in zip(a, b, strict=True))
+    return math.inf if squares == 0 else 10 * math.log10(255 ** 2 * len(a) / squares)
+
+
+def optipng_size(png: bytes) -> int:
+    """The size of the same PNG losslessly optimised by optipng at level 2."""
+    with tempfile.TemporaryDirectory(prefix='tessmora-optipng-') as folder:
+        path = Path(folder) / 'in.png'
+        path.write_bytes(png)
+        run('optipng', '-quiet', '-o2', '-out', str(path) + '.out.png', str(path))
+        return Path(str(path) + '.out.png').stat().st_size
+
+
 def near(actual: tuple, expected: tuple, tolerance: int) -> bool:
     return len(actual) == len(expected) and all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
 
@@ -71,6 +113,9 @@ class ConversionInTheShell(DesktopTestCase):
                 output='PNG32')),
             'scene.jpg': ('image/jpeg', 640, 480, imagemagick(
                 '-size', '640x480', 'gradient:teal-orange', '-quality', '90', output='JPEG')),
+            'checkers.png': ('image/png', 4000, 3000, checkerboard(4000, 3000, 3)),
+            'plate.png': ('image/png', 1000, 1000, zone_plate(1000)),
+            'meadow.jpg': ('image/jpeg', 1280, 1024, MEADOW.read_bytes()),
         }
         super().setUpClass()
 
@@ -139,6 +184,32 @@ class ConversionInTheShell(DesktopTestCase):
                         self.assertEqual(top_left[3], 0, top_left)
                     centre = decoded.pixel(size[0] // 2, size[1] // 2)
                     self.assertTrue(near(centre, DISC + (255,), 40 if quality == 1 else 12), centre)
+                pixel_workers = observed['pixelWorkers']
+                self.assertEqual(pixel_workers['started'], pixel_workers['terminated'])
+
+    # WebKitGTK's canvas scales in one bilinear step whatever the smoothing quality asks, which folds detail finer
+    # than the new grid into moiré (a standard deviation of 85 levels for these squares); a reduction is filtered
+    # first.
+    def test_a_reduction_averages_what_the_smaller_grid_cannot_hold(self):
+        result = base64.b64decode(self.convert('checkers.png', 'png', 82, 500)['bytes'])
+        levels = rgb_samples(result, '-colorspace', 'gray')[::3]
+        mean = sum(levels) / len(levels)
+        deviation = math.sqrt(sum((level - mean) ** 2 for level in levels) / len(levels))
+        self.assertLess(deviation, 10)
+        self.assertLess(abs(mean - 127.5), 2)
+
+        result = base64.b64decode(self.convert('plate.png', 'png', 82, 200)['bytes'])
+        reference = rgb_samples(self.sources['plate.png'][3], '-filter', 'Lanczos', '-resize', '200x200!')
+        self.assertGreater(psnr(rgb_samples(result), reference), 40)
+
+    def test_a_png_result_has_exactly_the_canvas_pixels_in_as_few_bytes_as_they_allow(self):
+        outcome = self.convert('meadow.jpg', 'png', 82, None)
+        result = base64.b64decode(outcome['bytes'])
+        [canvas] = outcome['observed']['canvas']
+        canvas_png = base64.b64decode(canvas['bytes'])
+        self.assertEqual(rgb_samples(result), rgb_samples(canvas_png))
+        self.assertLess(len(result), len(canvas_png))
+        self.assertLessEqual(len(result) / optipng_size(canvas_png), 1.05)
 
 
 if __name__ == '__main__':

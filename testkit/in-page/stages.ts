@@ -1,6 +1,7 @@
 // Runs in the page: wraps the platform facilities that the pipeline calls, so a benchmark can tell where the time
 // of a batch went. Stages that overlap (a canvas encode beside a worker's encode) are each counted in full.
-export const STAGES = ['decode', 'draw', 'canvasEncode', 'readBack', 'worker'] as const;
+// `worker` is the WebP worker's, `pixelTools` the reductions and PNG optimising of the pixel tools worker.
+export const STAGES = ['decode', 'draw', 'canvasEncode', 'readBack', 'worker', 'pixelTools'] as const;
 export type Stage = (typeof STAGES)[number];
 export type StageTimes = Record<Stage, number>;
 
@@ -10,7 +11,7 @@ export interface StageWatch {
 }
 
 export function watchStages(): StageWatch {
-  const times: StageTimes = { decode: 0, draw: 0, canvasEncode: 0, readBack: 0, worker: 0 };
+  const times: StageTimes = { decode: 0, draw: 0, canvasEncode: 0, readBack: 0, worker: 0, pixelTools: 0 };
   const restore: (() => void)[] = [];
   const replace = <T extends object, K extends keyof T>(owner: T, key: K, wrap: (original: T[K]) => T[K]) => {
     const original = owner[key];
@@ -40,6 +41,7 @@ export function watchStages(): StageWatch {
   replace(window, 'createImageBitmap', (original) => timedAsync('decode', original) as typeof original);
   const context = CanvasRenderingContext2D.prototype;
   replace(context, 'drawImage', (original) => timedSync('draw', original) as typeof original);
+  replace(context, 'putImageData', (original) => timedSync('draw', original) as typeof original);
   replace(context, 'getImageData', (original) => timedSync('readBack', original) as typeof original);
   replace(HTMLCanvasElement.prototype, 'toBlob', (original) =>
     function (this: HTMLCanvasElement, callback: BlobCallback, type?: string, quality?: number) {
@@ -55,11 +57,13 @@ export function watchStages(): StageWatch {
       );
     },
   );
-  // From the request to the worker's reply: the transfer there and back and the encode itself.
+  // From the request to the worker's reply: the transfer there and back and the work itself. Requests to the pixel
+  // tools name their job.
   replace(Worker.prototype, 'postMessage', (original) =>
     function (this: Worker, ...args: Parameters<Worker['postMessage']>) {
       const start = performance.now();
-      this.addEventListener('message', () => (times.worker += performance.now() - start), { once: true });
+      const stage: Stage = typeof args[0] === 'object' && args[0] !== null && 'job' in args[0] ? 'pixelTools' : 'worker';
+      this.addEventListener('message', () => (times[stage] += performance.now() - start), { once: true });
       (original as (...a: typeof args) => void).apply(this, args);
     } as typeof original,
   );

@@ -21,13 +21,16 @@ export interface ConversionRequest {
 }
 
 export interface Observed {
-  // What each canvas encoding asked for and the type of what the canvas really produced.
-  canvas: { requested: string; produced: string | null }[];
+  // What each canvas encoding asked for, the type of what the canvas really produced, and its bytes in Base64.
+  canvas: { requested: string; produced: string | null; bytes: string | null }[];
+  // Of the WebP workers.
   workersStarted: number;
   workersTerminated: number;
-  // Each reply a worker sent: its bytes in Base64, or null.
+  // Each reply a WebP worker sent: its bytes in Base64, or null.
   workerReplies: (string | null)[];
   workerErrors: string[];
+  // The pixel tools workers (reductions, PNG optimising): how many started and how many were terminated.
+  pixelWorkers: { started: number; terminated: number };
 }
 
 export type ConversionOutcome =
@@ -40,25 +43,35 @@ async function convertInShell(request: ConversionRequest): Promise<ConversionOut
   try {
     const result = await convertImage({ file, width: request.width, height: request.height }, request.settings);
     const bytes = toBase64(new Uint8Array(await result.blob.arrayBuffer()));
-    return { ok: true, width: result.width, height: result.height, type: result.blob.type, name: result.name, bytes, observed: observation.finish() };
+    return { ok: true, width: result.width, height: result.height, type: result.blob.type, name: result.name, bytes, observed: await observation.finish() };
   } catch (error) {
     const reason = error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`;
-    return { ok: false, error: reason, observed: observation.finish() };
+    return { ok: false, error: reason, observed: await observation.finish() };
   }
 }
 
 // Wraps the canvas encoder and the worker constructor for the length of one conversion.
-function observe(): { finish(): Observed } {
-  const observed: Observed = { canvas: [], workersStarted: 0, workersTerminated: 0, workerReplies: [], workerErrors: [] };
+function observe(): { finish(): Promise<Observed> } {
+  const observed: Observed = {
+    canvas: [],
+    workersStarted: 0,
+    workersTerminated: 0,
+    workerReplies: [],
+    workerErrors: [],
+    pixelWorkers: { started: 0, terminated: 0 },
+  };
+  const canvasBlobs: (Blob | null)[] = [];
   const originalToBlob = HTMLCanvasElement.prototype.toBlob;
   const OriginalWorker = window.Worker;
   HTMLCanvasElement.prototype.toBlob = function (this: HTMLCanvasElement, callback: BlobCallback, type?: string, quality?: number) {
-    const entry: Observed['canvas'][number] = { requested: type ?? '', produced: null };
+    const entry: Observed['canvas'][number] = { requested: type ?? '', produced: null, bytes: null };
     observed.canvas.push(entry);
+    const index = canvasBlobs.push(null) - 1;
     originalToBlob.call(
       this,
       (blob) => {
         entry.produced = blob?.type ?? null;
+        canvasBlobs[index] = blob;
         callback(blob);
       },
       type,
@@ -66,8 +79,15 @@ function observe(): { finish(): Observed } {
     );
   };
   window.Worker = class extends OriginalWorker {
+    // The WebP workers are watched; the pixel tools workers are only counted.
+    private readonly webp: boolean;
     constructor(url: string | URL, options?: WorkerOptions) {
       super(url, options);
+      this.webp = String(url).includes('webp');
+      if (!this.webp) {
+        observed.pixelWorkers.started += 1;
+        return;
+      }
       observed.workersStarted += 1;
       // Added before the pipeline's own listeners, so they see the reply while it is still the page's.
       this.addEventListener('message', (event: MessageEvent<unknown>) => {
@@ -79,14 +99,19 @@ function observe(): { finish(): Observed } {
       this.addEventListener('error', (event: ErrorEvent) => observed.workerErrors.push(event.message || 'error event'));
     }
     override terminate(): void {
-      observed.workersTerminated += 1;
+      if (this.webp) observed.workersTerminated += 1;
+      else observed.pixelWorkers.terminated += 1;
       super.terminate();
     }
   };
   return {
-    finish() {
+    async finish() {
       HTMLCanvasElement.prototype.toBlob = originalToBlob;
       window.Worker = OriginalWorker;
+      for (const [index, blob] of canvasBlobs.entries()) {
+        const entry = observed.canvas[index];
+        if (blob && entry) entry.bytes = toBase64(new Uint8Array(await blob.arrayBuffer()));
+      }
       return observed;
     },
   };

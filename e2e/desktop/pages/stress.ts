@@ -51,7 +51,9 @@ export async function convertKept(key: string, settings: OutputSettings, wantPix
   const sent: { data: Uint8Array; copy: Uint8Array }[] = [];
   const originalPostMessage = Worker.prototype.postMessage;
   Worker.prototype.postMessage = function (this: Worker, message: unknown, options?: Transferable[] | StructuredSerializeOptions) {
-    const data = (message as { pixels?: { data?: Uint8Array | Uint8ClampedArray } } | null)?.pixels?.data;
+    // The WebP worker's requests; those of the pixel tools name their job.
+    const request = message as { job?: string; pixels?: { data?: Uint8Array | Uint8ClampedArray } } | null;
+    const data = request?.job === undefined ? request?.pixels?.data : undefined;
     if (data) {
       const bytes = new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
       sent.push({ data: bytes, copy: bytes.slice() });
@@ -61,7 +63,7 @@ export async function convertKept(key: string, settings: OutputSettings, wantPix
   try {
     const result = await run.convert(source, settings);
     const [request] = sent;
-    if (sent.length !== 1 || !request) throw new Error(`${sent.length} pixel requests went to workers`);
+    if (sent.length !== 1 || !request) throw new Error(`${sent.length} pixel requests went to WebP workers`);
     return {
       ok: true,
       width: result.width,
