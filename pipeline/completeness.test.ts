@@ -3,7 +3,7 @@ import { checkImageComplete } from './completeness';
 import { readImageHeader } from './header';
 import { ImageError, type ImageErrorCode } from './image-error';
 import { concatBytes, listPngChunks } from './testing/png-chunks';
-import { cwebp, exiftool, imagemagick, jpegtran, webpmuxSet } from './testing/real-encoders';
+import { cwebp, exiftool, imagemagick, jpegtran, runEncoder, webpmuxSet } from './testing/real-encoders';
 
 // What import makes of a file's bytes: the header first, then the check that the file is whole.
 function outcomeOf(bytes: Uint8Array): 'whole' | ImageErrorCode {
@@ -68,6 +68,9 @@ describe('checkImageComplete on files made by real encoders', () => {
     const thumbnail = imagemagick([...photo, '-resize', '160x120'], 'JPEG:thumbnail.jpg');
     files.thumbnailJpeg = exiftool(files.baselineJpeg, ['-ThumbnailImage<={thumbnail.jpg}'], { 'thumbnail.jpg': thumbnail });
     files.trailerJpeg = concatBytes(files.baselineJpeg, ascii('data that another program appended'), new Uint8Array(300));
+    // Bytes between the segments ahead of the scan, which decoders step over with a warning.
+    const scan = markers(files.baselineJpeg, 0xda).at(-1) ?? 0;
+    files.strayBytesJpeg = concatBytes(files.baselineJpeg.subarray(0, scan), Uint8Array.of(0x12, 0x34, 0x56), files.baselineJpeg.subarray(scan));
     // ImageMagick writes its text chunks after the image data, and image data of this size in several chunks.
     files.chunkyPng = imagemagick(['-seed', '7', '-size', '200x200', 'xc:', '+noise', 'Random'], 'PNG24:chunky.png');
     files.trailerPng = concatBytes(files.chunkyPng, ascii('appended'));
@@ -83,6 +86,9 @@ describe('checkImageComplete on files made by real encoders', () => {
   });
 
   it('has fixtures that hold what their names say', () => {
+    // Decoded with a warning ("3 extraneous bytes before marker 0xda"): djpeg ends with its warning status.
+    expect(() => runEncoder('djpeg', ['-outfile', '{out.ppm}', '{in.jpg}'], 'out.ppm', { 'in.jpg': file('strayBytesJpeg') })).toThrow(/extraneous bytes/);
+    expect(imagemagick(['JPEG:{in.jpg}'], 'PPM:out.ppm', { 'in.jpg': file('strayBytesJpeg') }).length).toBeGreaterThan(320 * 240 * 3);
     expect(markers(file('progressiveJpeg'), 0xda).length).toBeGreaterThan(2);
     expect(markers(file('restartJpeg'), 0xd0).length).toBeGreaterThan(0);
     expect(markers(file('arithmeticJpeg'), 0xc9).length).toBe(1);
@@ -117,6 +123,7 @@ describe('checkImageComplete on files made by real encoders', () => {
     'restartJpeg',
     'thumbnailJpeg',
     'trailerJpeg',
+    'strayBytesJpeg',
     'chunkyPng',
     'trailerPng',
     'lossyWebp',
@@ -148,6 +155,7 @@ describe('checkImageComplete on files made by real encoders', () => {
     ['a JPEG cut right after a restart marker', 'restartJpeg', (bytes) => lastMarker(bytes, 0xd0) + 2],
     ['an arithmetic-coded JPEG cut in its scan', 'arithmeticJpeg', (bytes) => bytes.length - 100],
     ['a JPEG with an EXIF thumbnail, cut in its own scan', 'thumbnailJpeg', (bytes) => bytes.length - 100],
+    ['a JPEG with stray bytes ahead of its scan, without its end-of-image marker', 'strayBytesJpeg', (bytes) => bytes.length - 2],
     ['a PNG cut in its first IDAT chunk', 'chunkyPng', (bytes) => pngChunk(bytes, 'IDAT', 'first').start + 100],
     ['a PNG cut in its last IDAT chunk', 'chunkyPng', (bytes) => pngChunk(bytes, 'IDAT', 'last').start + 100],
     ['a PNG cut right after its image data', 'chunkyPng', (bytes) => pngChunk(bytes, 'IDAT', 'last').end],
@@ -190,7 +198,7 @@ describe('checkImageComplete on files made by real encoders', () => {
     return accepted;
   };
 
-  it.each(['baselineJpeg', 'progressiveJpeg', 'restartJpeg', 'thumbnailJpeg', 'chunkyPng', 'profileWebp', 'metadataWebp'])(
+  it.each(['baselineJpeg', 'progressiveJpeg', 'restartJpeg', 'thumbnailJpeg', 'strayBytesJpeg', 'chunkyPng', 'profileWebp', 'metadataWebp'])(
     'refuses %s cut at any point',
     (name) => {
       expect(acceptedCuts(file(name))).toEqual([]);

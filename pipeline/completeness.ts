@@ -37,11 +37,11 @@ function webpIsWhole(reader: ByteReader): boolean {
 // whole file has it (or just ahead of a trailer that a camera or another program appended): entropy-coded data
 // never holds FF D9, since every FF in it is followed by 00 or a restart marker, so the last FF D9 decides. The
 // segments ahead of the first scan are stepped over by their lengths, so the end of an embedded thumbnail there
-// counts for nothing.
+// counts for nothing. Stray bytes between the segments are stepped over as decoders do: such a file is whole.
 function jpegIsWhole(reader: ByteReader): boolean {
   const { bytes } = reader;
   // Without a start of scan no end-of-image marker can count.
-  const scan = walkJpegSegments(reader, (marker, p) => (marker === JPEG_START_OF_SCAN ? p : undefined)) ?? bytes.length;
+  const scan = walkJpegSegments(reader, (marker, p) => (marker === JPEG_START_OF_SCAN ? p : undefined), true) ?? bytes.length;
   for (let d = bytes.lastIndexOf(JPEG_END_OF_IMAGE); d > scan; d = bytes.lastIndexOf(JPEG_END_OF_IMAGE, d - 1)) {
     if (bytes[d - 1] === 0xff) return true;
   }

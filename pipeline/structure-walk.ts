@@ -26,12 +26,22 @@ export const JPEG_END_OF_IMAGE = 0xd9;
 // Visits the marker segments that follow a JPEG's start of image, each by its marker and the offset right after
 // it, where the segment's two-byte length stands (it counts itself), while at least four bytes are left;
 // undefined when the walk ends without a value. What follows a start of scan is image data, no segment to step
-// over, so a visitor stops the walk there.
-export function walkJpegSegments<T>(reader: ByteReader, visit: (marker: number, offset: number) => T | undefined): T | undefined {
+// over, so a visitor stops the walk there. A byte other than FF where a marker belongs is `damaged`, unless
+// `skipStrayBytes` is set: decoders then look for the next marker, with a warning, and decode the file.
+export function walkJpegSegments<T>(
+  reader: ByteReader,
+  visit: (marker: number, offset: number) => T | undefined,
+  skipStrayBytes = false,
+): T | undefined {
   const n = reader.length;
   let p = 2;
   while (p + 3 < n) {
-    if (reader.byte(p) !== 0xff) throw new ImageError('damaged');
+    if (reader.byte(p) !== 0xff) {
+      if (!skipStrayBytes) throw new ImageError('damaged');
+      const next = reader.bytes.indexOf(0xff, p);
+      if (next < 0) break;
+      p = next;
+    }
     p += 1;
     while (p < n && reader.byte(p) === 0xff) p += 1; // fill bytes
     if (p >= n) break;
