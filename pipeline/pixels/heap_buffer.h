@@ -32,6 +32,16 @@ class HeapBuffer {
         memory_.reset();
         size_ = 0;
     }
+    // Gives back what lies beyond the first `count` elements (a stream compressed into room for the worst case);
+    // the memory may move, and is no longer aligned.
+    void shrink(size_t count) {
+        if (count >= size_) return;
+        if (void* smaller = std::realloc(memory_.get(), count == 0 ? 1 : count * sizeof(T))) {
+            memory_.release();
+            memory_.reset(static_cast<T*>(smaller));
+            size_ = count;
+        }
+    }
     T* get() const { return memory_.get(); }
     size_t size() const { return size_; }
     T& operator[](size_t i) const { return memory_.get()[i]; }

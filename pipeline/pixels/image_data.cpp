@@ -10,104 +10,118 @@ namespace tessmora::pixels {
 
 namespace {
 
+// A way of writing the image data: a layout, a filtering and a compression.
 struct Candidate {
     const PngLayout* layout;
     Filtering filtering;
+    Compression compression;
 };
 
-// Large images are judged on a sample: blocks of rows spread over the image, about an eighth of it. Images up to
-// the sample's size are compressed whole every way.
+// Large images are judged on a sample: blocks of rows spread over the image, about an eighth of it. Smaller ones
+// are judged whole.
 constexpr uint32_t kBlockRows = 16;
 constexpr uint32_t kSampleShare = 8;
-constexpr size_t kWholeImageBytes = size_t{1} << 20;
+constexpr size_t kSampledBytes = size_t{1} << 20;
 
-// A quick search for matches that comes this close to the best way without one suggests that a thorough search
-// will win: it saves 5 to 15 % over the quick one on drawings, while on photos the quick search stays 9 % and
-// more behind.
-constexpr double kSearchMargin = 1.05;
+// Filtered photos compress to a third of their rows or so, best without a search for matches; drawings and flat
+// art to a fifth and far less, and only they are worth the search, with the compressor that wins on the filtering.
+constexpr double kDrawingRatio = 5.0;
+// Beyond 1920 × 1280 and twice as much again, the search on filtered rows would take seconds (zlib's on unfiltered
+// ones stays fast: they repeat).
+constexpr size_t kThoroughSearchBytes = size_t{16} << 20;
 
-struct Outcome {
-    std::optional<WrittenBytes> smallest;
-    Compression compression = Compression::huffmanOnly;
-    size_t withoutSearch = SIZE_MAX;  // the least size of the ways without a search
-    size_t quickSearch = SIZE_MAX;
-};
-
-Outcome compressEachWay(std::span<const uint8_t> rows, std::span<const Compression> ways) {
-    Outcome best;
-    for (Compression way : ways) {
-        std::optional<WrittenBytes> stream = zlibStream(rows, way);
-        if (!stream) continue;
-        size_t& least = way == Compression::quickSearch ? best.quickSearch : best.withoutSearch;
-        if (way != Compression::thoroughSearch) least = std::min(least, stream->size);
-        if (!best.smallest || stream->size < best.smallest->size) {
-            best.smallest = std::move(stream);
-            best.compression = way;
-        }
-    }
-    return best;
+Compression searchFor(Filtering filtering, size_t rowBytes) {
+    if (filtering == Filtering::none) return Compression::zlibSearch;
+    return rowBytes <= kThoroughSearchBytes ? Compression::libdeflateSearch : Compression::libdeflateQuickSearch;
 }
 
-bool filterWhole(const CanvasPng& png, const Candidate& candidate, HeapBuffer<uint8_t>& rows) {
-    return rows.allocate(filteredSize(png, *candidate.layout, png.height)) &&
-           filterRows(png, *candidate.layout, candidate.filtering, 0, png.height, rows.get());
+enum class Extent { sample, whole };
+
+bool filterWhole(const CanvasPng& png, const PngLayout& layout, Filtering filtering, HeapBuffer<uint8_t>& rows) {
+    return rows.allocate(filteredSize(png, layout, png.height)) &&
+           filterRows(png, layout, filtering, 0, png.height, rows.get());
 }
 
 // The blocks of the sample, each filtered as it stands in the image.
-bool filterSample(const CanvasPng& png, const Candidate& candidate, HeapBuffer<uint8_t>& rows) {
+bool filterSample(const CanvasPng& png, const PngLayout& layout, Filtering filtering, HeapBuffer<uint8_t>& rows) {
     const uint32_t blocks = std::max(1u, png.height / (kBlockRows * kSampleShare));
-    const size_t blockBytes = filteredSize(png, *candidate.layout, kBlockRows);
+    const size_t blockBytes = filteredSize(png, layout, kBlockRows);
     if (!rows.allocate(blockBytes * blocks)) return false;
     for (uint32_t block = 0; block < blocks; ++block) {
         const uint32_t first = static_cast<uint32_t>(static_cast<uint64_t>(png.height - kBlockRows) * block / blocks);
-        if (!filterRows(png, *candidate.layout, candidate.filtering, first, kBlockRows, &rows[block * blockBytes])) {
-            return false;
-        }
+        if (!filterRows(png, layout, filtering, first, kBlockRows, &rows[block * blockBytes])) return false;
     }
     return true;
 }
 
-std::span<const uint8_t> bytesOf(const HeapBuffer<uint8_t>& rows) { return {rows.get(), rows.size()}; }
+// The candidate that gave the smallest stream, how large the rows it compressed were, and the stream.
+struct Judgement {
+    Candidate candidate;
+    size_t rowBytes = 0;
+    WrittenBytes stream;
+
+    double ratio() const { return static_cast<double>(rowBytes) / static_cast<double>(stream.size); }
+};
+
+// Each candidate's rows over `extent`, compressed its way; the rows of one layout and filtering are made once for
+// all the candidates that share them, which follow each other. Nothing when memory runs out.
+std::optional<Judgement> judge(const CanvasPng& png, std::span<const Candidate> candidates, Extent extent) {
+    std::optional<Judgement> best;
+    HeapBuffer<uint8_t> rows;
+    const Candidate* filtered = nullptr;
+    for (const Candidate& candidate : candidates) {
+        if (!filtered || filtered->layout != candidate.layout || filtered->filtering != candidate.filtering) {
+            const bool made = extent == Extent::whole ? filterWhole(png, *candidate.layout, candidate.filtering, rows)
+                                                      : filterSample(png, *candidate.layout, candidate.filtering, rows);
+            if (!made) return std::nullopt;
+            filtered = &candidate;
+        }
+        std::optional<WrittenBytes> stream = zlibStream({rows.get(), rows.size()}, candidate.compression);
+        if (!stream) return std::nullopt;
+        if (!best || stream->size < best->stream.size) best = Judgement{candidate, rows.size(), std::move(*stream)};
+    }
+    return best;
+}
 
 }  // namespace
 
 std::optional<ImageData> smallestImageData(const CanvasPng& png, std::span<const PngLayout> layouts) {
+    const size_t rowBytes = filteredSize(png, layouts.front(), png.height);
+    const Extent extent =
+        rowBytes <= kSampledBytes || png.height < 2 * kBlockRows * kSampleShare ? Extent::whole : Extent::sample;
     std::vector<Candidate> candidates;
     for (const PngLayout& layout : layouts) {
-        for (Filtering filtering : {Filtering::perRow, Filtering::none}) candidates.push_back({&layout, filtering});
-    }
-    // Small images are judged whole, large ones on the sample.
-    const bool judgedWhole = filteredSize(png, layouts.front(), png.height) <= kWholeImageBytes ||
-                             png.height < 2 * kBlockRows * kSampleShare;
-    static constexpr Compression kQuickWays[] = {Compression::huffmanOnly, Compression::runsOnly,
-                                                 Compression::quickSearch};
-    const Candidate* chosen = nullptr;
-    Outcome judged;
-    for (const Candidate& candidate : candidates) {
-        HeapBuffer<uint8_t> rows;
-        if (!(judgedWhole ? filterWhole(png, candidate, rows) : filterSample(png, candidate, rows)))
-            return std::nullopt;
-        Outcome outcome = compressEachWay(bytesOf(rows), kQuickWays);
-        if (!outcome.smallest) return std::nullopt;
-        if (!judged.smallest || outcome.smallest->size < judged.smallest->size) {
-            judged = std::move(outcome);
-            chosen = &candidate;
+        for (Filtering filtering : {Filtering::perRow, Filtering::none}) {
+            for (Compression way : {Compression::huffmanOnly, Compression::runsOnly}) {
+                candidates.push_back({&layout, filtering, way});
+            }
         }
     }
-    const bool searchPays = judged.quickSearch <= judged.withoutSearch * kSearchMargin;
-    if (judgedWhole && !searchPays) return ImageData{chosen->layout, std::move(*judged.smallest)};
-
-    // The two ways without a search cost little and are tried on the whole image, and a thorough search beside
-    // them where it may pay.
-    HeapBuffer<uint8_t> rows;
-    if (!filterWhole(png, *chosen, rows)) return std::nullopt;
-    static constexpr Compression kWithoutSearch[] = {Compression::huffmanOnly, Compression::runsOnly};
-    static constexpr Compression kEveryWay[] = {Compression::huffmanOnly, Compression::runsOnly,
-                                                Compression::thoroughSearch};
-    Outcome outcome = compressEachWay(bytesOf(rows), searchPays ? std::span<const Compression>(kEveryWay)
-                                                                : std::span<const Compression>(kWithoutSearch));
-    if (!outcome.smallest) return std::nullopt;
-    return ImageData{chosen->layout, std::move(*outcome.smallest)};
+    std::optional<Judgement> best = judge(png, candidates, extent);
+    if (!best) return std::nullopt;
+    if (best->ratio() >= kDrawingRatio) {
+        const size_t withoutSearch = candidates.size();
+        for (size_t i = 0; i < withoutSearch; i += 2) {
+            const Candidate& candidate = candidates[i];
+            candidates.push_back({candidate.layout, candidate.filtering, searchFor(candidate.filtering, rowBytes)});
+        }
+        std::optional<Judgement> searched =
+            judge(png, std::span<const Candidate>(candidates).subspan(withoutSearch), extent);
+        if (!searched) return std::nullopt;
+        if (searched->stream.size < best->stream.size) best = std::move(searched);
+    }
+    if (extent == Extent::sample) {
+        // The whole image the way that won on the sample; without a search, both ways without one, which cost little.
+        const Candidate& chosen = best->candidate;
+        std::vector<Candidate> finals{chosen};
+        if (chosen.compression == Compression::huffmanOnly || chosen.compression == Compression::runsOnly) {
+            finals = {{chosen.layout, chosen.filtering, Compression::huffmanOnly},
+                      {chosen.layout, chosen.filtering, Compression::runsOnly}};
+        }
+        best = judge(png, finals, Extent::whole);
+        if (!best) return std::nullopt;
+    }
+    return ImageData{best->candidate.layout, std::move(best->stream)};
 }
 
 }  // namespace tessmora::pixels

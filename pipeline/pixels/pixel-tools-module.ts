@@ -1,4 +1,5 @@
-// What both builds of the pixel tools module offer once instantiated (bindings.cpp).
+// What both builds of the pixel tools module offer once instantiated (bindings.cpp). Each takes its input: the
+// array's buffer is released once the module has copied its bytes, as the engine allows (ArrayBuffer's transfer).
 export interface PixelToolsModule {
   // `rgba` reduced from width × height to toWidth × toHeight pixels with a Lanczos-3 filter, over white with
   // `whiteMatte`; undefined when the sizes are not a reduction or memory runs out.

@@ -18,7 +18,7 @@ beforeAll(async () => {
 function optimise(build: ModuleBuild, png: Uint8Array): Uint8Array | undefined {
   const tools = modules.get(build);
   if (!tools) throw new Error(`build ${build} not loaded`);
-  return tools.optimisePng(png);
+  return tools.optimisePng(png.slice());
 }
 
 // The colour type and bit depth of a PNG's header, and its chunks' tags.

@@ -85,33 +85,31 @@ std::vector<uint8_t> transparencyChunk(const PngLayout& layout) {
 
 }  // namespace
 
-std::optional<WrittenBytes> optimisePng(std::span<const uint8_t> file) {
-    std::optional<CanvasPng> png = readCanvasPng(file);
-    if (!png) return std::nullopt;
+std::optional<WrittenBytes> optimisePng(const CanvasPng& png, size_t fileSize) {
     static const uint32_t kIccp = chunkType("iCCP");
     const bool hasProfile =
-        std::any_of(png->kept.begin(), png->kept.end(), [](const KeptChunk& chunk) { return chunk.type == kIccp; });
-    const std::vector<PngLayout> layouts = layoutsToTry(*png, !hasProfile);
-    std::optional<ImageData> data = smallestImageData(*png, layouts);
+        std::any_of(png.kept.begin(), png.kept.end(), [](const KeptChunk& chunk) { return chunk.type == kIccp; });
+    const std::vector<PngLayout> layouts = layoutsToTry(png, !hasProfile);
+    std::optional<ImageData> data = smallestImageData(png, layouts);
     if (!data) return std::nullopt;
     const PngLayout& layout = *data->layout;
     const WrittenBytes& stream = data->stream;
 
-    const std::vector<uint8_t> header = headerOf(*png, layout);
+    const std::vector<uint8_t> header = headerOf(png, layout);
     const std::vector<uint8_t> palette = paletteChunk(layout);
     const std::vector<uint8_t> transparency = transparencyChunk(layout);
     size_t total = 8 + 12 + header.size() + 12 + stream.size + 12;
-    for (const KeptChunk& chunk : png->kept) total += 12 + chunk.data.size();
+    for (const KeptChunk& chunk : png.kept) total += 12 + chunk.data.size();
     if (!palette.empty()) total += 12 + palette.size();
     if (!transparency.empty()) total += 12 + transparency.size();
-    if (total >= file.size()) return std::nullopt;
+    if (total >= fileSize) return std::nullopt;
 
     WrittenBytes result;
     if (!result.buffer.allocate(total)) return std::nullopt;
     ChunkWriter writer(result.buffer.get());
     writer.signature();
     writer.chunk(chunkType("IHDR"), header);
-    for (const KeptChunk& chunk : png->kept) writer.chunk(chunk.type, chunk.data);
+    for (const KeptChunk& chunk : png.kept) writer.chunk(chunk.type, chunk.data);
     if (!palette.empty()) writer.chunk(chunkType("PLTE"), palette);
     if (!transparency.empty()) writer.chunk(chunkType("tRNS"), transparency);
     writer.chunk(chunkType("IDAT"), std::span<const uint8_t>(stream.buffer.get(), stream.size));

@@ -5,14 +5,14 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
 #include "heap_buffer.h"
+#include "png_reader.h"
 
 namespace tessmora::pixels {
 
-// Nothing when the file is not a canvas's PNG (png_reader.h), memory runs out, or the new file would not be
-// smaller than `file`.
-std::optional<WrittenBytes> optimisePng(std::span<const uint8_t> file);
+// `png` as read from a canvas's PNG file of `fileSize` bytes (png_reader.h); nothing when memory runs out or the
+// new file would not be smaller.
+std::optional<WrittenBytes> optimisePng(const CanvasPng& png, size_t fileSize);
 
 }  // namespace tessmora::pixels

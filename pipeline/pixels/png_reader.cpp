@@ -106,7 +106,7 @@ std::optional<CanvasPng> readCanvasPng(std::span<const uint8_t> file) {
         } else if (type == kIend) {
             ended = true;
         } else if (std::find(kShowing.begin(), kShowing.end(), type) != kShowing.end()) {
-            png.kept.push_back({type, data});
+            png.kept.push_back({type, std::vector<uint8_t>(data.begin(), data.end())});
         } else if (isCritical(type) && type != kPlte) {
             return std::nullopt;  // a chunk that changes the pixels in a way we do not know
         } else if (type == chunkType("tRNS") || type == chunkType("acTL")) {

@@ -12,10 +12,10 @@
 
 namespace tessmora::pixels {
 
-// A chunk taken over as it stands: its type and data.
+// A chunk taken over as it stands: its type and a copy of its data.
 struct KeptChunk {
     uint32_t type;
-    std::span<const uint8_t> data;
+    std::vector<uint8_t> data;
 };
 
 // The image's rows, unfiltered in place: row y's pixels begin at rows[y * stride() + 1].
@@ -24,8 +24,7 @@ struct CanvasPng {
     uint32_t height = 0;
     int channels = 0;  // 3 (RGB) or 4 (RGBA)
     HeapBuffer<uint8_t> rows;
-    // What says how to show the pixels (colour space, gamma, pixel size), in file order; the data points into the
-    // file's bytes.
+    // What says how to show the pixels (colour space, gamma, pixel size), in file order.
     std::vector<KeptChunk> kept;
 
     size_t rowBytes() const { return static_cast<size_t>(width) * channels; }
@@ -33,6 +32,7 @@ struct CanvasPng {
     const uint8_t* row(uint32_t y) const { return &rows[y * stride() + 1]; }
 };
 
+// Nothing of the result points into `file`, which may go once it is read.
 std::optional<CanvasPng> readCanvasPng(std::span<const uint8_t> file);
 
 uint32_t chunkType(const char (&name)[5]);

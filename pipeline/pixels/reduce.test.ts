@@ -16,7 +16,7 @@ beforeAll(async () => {
 function reduce(build: ModuleBuild, pixels: Rgba, width: number, height: number, whiteMatte = false): Rgba {
   const tools = modules.get(build);
   if (!tools) throw new Error(`build ${build} not loaded`);
-  const data = tools.reduce(pixels.data, pixels.width, pixels.height, width, height, whiteMatte);
+  const data = tools.reduce(pixels.data.slice(), pixels.width, pixels.height, width, height, whiteMatte);
   if (!data) throw new Error('the module refused the reduction');
   return { width, height, data };
 }

@@ -11,7 +11,7 @@ namespace {
 
 std::optional<WrittenBytes> zlibWith(std::span<const uint8_t> rows, int strategy) {
     z_stream stream{};
-    if (deflateInit2(&stream, 9, Z_DEFLATED, 15, 9, strategy) != Z_OK) return std::nullopt;
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, strategy) != Z_OK) return std::nullopt;
     WrittenBytes out;
     const uLong bound = deflateBound(&stream, static_cast<uLong>(rows.size()));
     if (!out.buffer.allocate(bound)) {
@@ -26,6 +26,7 @@ std::optional<WrittenBytes> zlibWith(std::span<const uint8_t> rows, int strategy
     out.size = stream.total_out;
     deflateEnd(&stream);
     if (status != Z_STREAM_END) return std::nullopt;
+    out.buffer.shrink(out.size);
     return out;
 }
 
@@ -41,16 +42,8 @@ std::optional<WrittenBytes> libdeflateAt(std::span<const uint8_t> rows, int leve
     if (!out.buffer.allocate(bound)) return std::nullopt;
     out.size = libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(), out.buffer.get(), bound);
     if (out.size == 0) return std::nullopt;
+    out.buffer.shrink(out.size);
     return out;
-}
-
-// libdeflate's levels, measured on the filtered rows of flat art and drawings of 1920 × 1280 (7.4 MB): level 6,
-// the quick one, takes about 40 ms natively and comes within 5 % of level 9; levels 10 to 12 parse near-optimally
-// and save another 5 % or so, at 4 to 10 times the time of level 9, which stays for larger images.
-int thoroughLevelFor(size_t bytes) {
-    if (bytes <= (size_t{1} << 20)) return 12;
-    if (bytes <= (size_t{4} << 20)) return 10;
-    return 9;
 }
 
 }  // namespace
@@ -61,10 +54,12 @@ std::optional<WrittenBytes> zlibStream(std::span<const uint8_t> rows, Compressio
             return zlibWith(rows, Z_HUFFMAN_ONLY);
         case Compression::runsOnly:
             return zlibWith(rows, Z_RLE);
-        case Compression::quickSearch:
+        case Compression::zlibSearch:
+            return zlibWith(rows, Z_DEFAULT_STRATEGY);
+        case Compression::libdeflateSearch:
+            return libdeflateAt(rows, 9);
+        case Compression::libdeflateQuickSearch:
             return libdeflateAt(rows, 6);
-        case Compression::thoroughSearch:
-            return libdeflateAt(rows, thoroughLevelFor(rows.size()));
     }
     return std::nullopt;
 }
