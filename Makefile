@@ -200,6 +200,7 @@ bench: deps desktop-test-shell $(WASM_MODULES) $(STAMPS)/stress-photos build/ben
 	node scripts/run-ts.mjs bench/zip-writer.ts
 	node scripts/run-ts.mjs bench/webp-encode.ts
 	node scripts/run-ts.mjs bench/read-back.ts
+	node scripts/run-ts.mjs bench/output-quality.ts
 	node scripts/run-ts.mjs bench/batch.ts chromium
 	node scripts/run-ts.mjs bench/batch.ts shell
 	node scripts/run-ts.mjs bench/preview-pan.ts

@@ -1,5 +1,6 @@
-// Where a batch benchmark runs testkit/in-page/studio-batch.ts: the harness page in Debian's Chromium, or the page of
-// the desktop shell's test build (through bench/shell_page.py).
+// Where a benchmark runs its in-page module (testkit/in-page/studio-batch.ts and the like): the harness page in
+// Debian's Chromium, or the page of the desktop shell's test build (through bench/shell_page.py), which holds them
+// all.
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -21,14 +22,12 @@ export interface BatchPage {
   close(): Promise<void>;
 }
 
-const PAGE = '/testkit/in-page/studio-batch.ts';
-
-export async function openChromiumPage(): Promise<BatchPage> {
+export async function openChromiumPage(module = '/testkit/in-page/studio-batch.ts'): Promise<BatchPage> {
   const server = await startHarnessServer();
   const session = await openHarnessAt(server.origin);
   const renderer = await rendererOf(session.page);
   let served = 0;
-  const call = <T>(name: string, ...args: unknown[]) => callPage<T>(session.page, PAGE, name, ...args);
+  const call = <T>(name: string, ...args: unknown[]) => callPage<T>(session.page, module, name, ...args);
   return {
     engine: 'Chromium',
     processes: session.userDataDir,

@@ -13,6 +13,8 @@ export interface ImportRound {
 
 export interface BatchRound {
   studio: ConvertTiming;
+  // The same batch with the canvas alone scaling and writing the PNGs.
+  canvasAlone: ConvertTiming;
   native: NativeTiming;
   // CPU time of all the engine's processes during the run.
   cpuMs: number;
@@ -31,11 +33,16 @@ const GOALS: Record<string, Partial<Record<ImageFormat, number>>> = {
   'desktop shell (WebKitGTK)': { webp: 1.5 },
 };
 
+// How much longer a batch may take with the pixel tools than with the canvas alone: a reduction filtered, a PNG
+// written again as small as its pixels allow.
+const TOOLS_GOALS: Record<ImageFormat, number> = { webp: 1.15, jpeg: 1.15, png: 1.5 };
+
 // How far the page's process may rise above its idle size while it converts a batch one image at a time.
 const PAGE_PEAK_GOAL_MIB = 600;
 
 
 const seconds = (ms: number) => `${(ms / 1000).toFixed(1)} s`;
+const kibibytes = (bytes: number) => `${(bytes / 1024).toFixed(0)} KiB`;
 const ratio = (value: number) => `${value.toFixed(2)}×`;
 const describe = (photos: readonly ListedPhoto[]) => {
   const sizes = photos.map((p) => (p.width * p.height) / 1e6);
@@ -80,6 +87,11 @@ export function reportBatch(
       `ratio ${ratio(median(rounds.map((r) => r.studio.ms / r.native.ms)))}${goal ? ` (goal ≤ ${goal}×)` : ''}; ` +
       `CPU time ratio ${ratio(median(rounds.map((r) => r.cpuMs / r.native.cpuMs)))}`,
   );
+  console.log(
+    `  with the canvas alone ${seconds(median(rounds.map((r) => r.canvasAlone.ms)))}, ${kibibytes(median(rounds.map((r) => r.canvasAlone.outputBytes)))} ` +
+      `written; with the pixel tools ${kibibytes(median(rounds.map((r) => r.studio.outputBytes)))}: ` +
+      `ratio ${ratio(median(rounds.map((r) => r.studio.ms / r.canvasAlone.ms)))} (goal ≤ ${TOOLS_GOALS[format]}×)`,
+  );
   const stage = (name: keyof StageTimes) => seconds(median(rounds.map((r) => r.studio.stages[name])));
   console.log(`  stages summed over the batch: ${STAGES.map((name) => `${name} ${stage(name)}`).join(', ')}`);
   console.log(`  ${pageMemory(rounds, idle)}`);
@@ -88,7 +100,7 @@ export function reportBatch(
       `all processes after the run ${rounds.map((r) => mebibytes(r.idle)).join(' → ')}; ` +
       `native peak ${mebibytes(median(rounds.map((r) => r.native.peakBytes)))}`,
   );
-  for (const error of new Set(rounds.flatMap((r) => r.studio.errors))) console.log(`  failed: ${error}`);
+  for (const error of new Set(rounds.flatMap((r) => [...r.studio.errors, ...r.canvasAlone.errors]))) console.log(`  failed: ${error}`);
 }
 
 // The page's process over runs in a row, each peak against its idle size: a page that keeps what a run no longer

@@ -1,8 +1,9 @@
 // A new user's batch through the studio's own controller and the real pipeline, in Chromium or in the desktop shell
 // (argument `chromium` or `shell`): 24 real photos of 8 MP and more imported (time to the last thumbnail) and
-// converted to WebP, JPEG and PNG with a long edge of 1920, each round beside the single-threaded native reference
-// (libvips with libwebp, libjpeg-turbo or libpng) run right after it; the engine's memory during and after each run;
-// and the same photos enlarged to 32 MP converted to WebP. Prints ratios, never asserts a time. Run by `make bench`.
+// converted to WebP, JPEG and PNG with a long edge of 1920, each round beside the same batch with the canvas alone
+// scaling and writing the PNGs (the studio before its pixel tools) and the single-threaded native reference
+// (libvips with libwebp, libjpeg-turbo or libpng), each run right after it; the engine's memory during and after
+// each run; and the same photos enlarged to 32 MP converted to WebP. Prints ratios, never asserts a time. Run by `make bench`.
 // For a quicker look: BENCH_ROUNDS sets the paired rounds (3), BENCH_FORMATS the formats ("webp,jpeg,png"), and
 // BENCH_LARGE=0 leaves out the 32 MP batch.
 import type { ImageFormat } from '../pipeline/formats';
@@ -35,7 +36,11 @@ async function importRound(folder: string, list: typeof photos): Promise<ImportR
   return { studio, native: await runNativeBatch('thumbnail', 112, folder) };
 }
 
-async function convertRound(format: ImageFormat, folder: string): Promise<BatchRound> {
+// The batch with the canvas alone runs before the studio's in every other round, so that a machine that gets busier
+// or quieter shifts both alike.
+async function convertRound(format: ImageFormat, folder: string, round: number): Promise<BatchRound> {
+  const withCanvasAlone = () => page.call<ConvertTiming>('convertBatch', format, QUALITY, String(MAX_EDGE), false);
+  const canvasFirst = round % 2 === 1 ? await withCanvasAlone() : undefined;
   const cpuBefore = (await all.take()).cpu;
   await content.take();
   const studio = await page.call<ConvertTiming>('convertBatch', format, QUALITY, String(MAX_EDGE));
@@ -44,9 +49,10 @@ async function convertRound(format: ImageFormat, folder: string): Promise<BatchR
   await settle();
   const idle = (await all.take()).now;
   const pageAfter = (await content.take()).now;
+  const canvasAlone = canvasFirst ?? (await withCanvasAlone());
   const native = await runNativeBatch(format, MAX_EDGE, folder);
   const cpuMs = (whole.cpu - cpuBefore) * 1000;
-  return { studio, native, cpuMs, peak: during.peak, pageAfter, peakAll: whole.peak, idle };
+  return { studio, canvasAlone, native, cpuMs, peak: during.peak, pageAfter, peakAll: whole.peak, idle };
 }
 
 try {
@@ -61,7 +67,7 @@ try {
   reportImport(page.engine, photos, imports, { fresh, peak: importPeak, idle });
   for (const format of FORMATS) {
     const rounds: BatchRound[] = [];
-    for (let round = 0; round < ROUNDS; round += 1) rounds.push(await convertRound(format, STRESS_PHOTOS));
+    for (let round = 0; round < ROUNDS; round += 1) rounds.push(await convertRound(format, STRESS_PHOTOS, round));
     reportBatch(page.engine, photos, format, rounds, idle);
   }
   if (LARGE) {
@@ -70,7 +76,7 @@ try {
     await importRound(LARGE_PHOTOS, large);
     await settle();
     const idle = (await content.take()).now;
-    reportLargeBatch(page.engine, large, await convertRound('webp', LARGE_PHOTOS), idle);
+    reportLargeBatch(page.engine, large, await convertRound('webp', LARGE_PHOTOS, 0), idle);
   }
 } finally {
   content.stop();

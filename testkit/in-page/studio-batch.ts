@@ -1,10 +1,12 @@
 // Runs in the page (Chromium through the browser harness, WebKitGTK through the shell's test pages): the studio's
 // own controller with the real pipeline, timed as a user's batch would run.
+import { startConversionRun } from '../../pipeline/convert';
 import type { ImageFormat } from '../../pipeline/formats';
 import { catalogFor } from '../../ui/i18n/catalogs';
 import { renderText } from '../../ui/i18n/deferred-text';
-import type { Studio } from '../../ui/studio/controller';
-import { createStudio } from '../../ui/studio/create-studio';
+import { chooseStartLanguage } from '../../ui/i18n/language-preference';
+import { Studio } from '../../ui/studio/controller';
+import { browserStudioDependencies } from '../../ui/studio/dependencies';
 import { fromBase64 } from './base64';
 import { watchStages, type StageTimes } from './stages';
 
@@ -31,9 +33,15 @@ export interface ConvertTiming {
 
 let studio: Studio | undefined;
 let pending: File[] = [];
+// Set for a run that leaves the scaling and the PNG to the canvas alone, as the studio did before the pixel tools.
+let canvasAlone = false;
 
+// The studio as the page runs it, but for that choice.
 function current(): Studio {
-  studio ??= createStudio();
+  studio ??= new Studio(
+    { ...browserStudioDependencies(), startConversionRun: () => startConversionRun(canvasAlone ? null : undefined) },
+    chooseStartLanguage(),
+  );
   return studio;
 }
 
@@ -59,7 +67,8 @@ export async function importBatch(): Promise<ImportTiming> {
   return { ms: performance.now() - start, added: current().state.items.length };
 }
 
-export async function convertBatch(format: ImageFormat, quality: number, maxEdgeText: string): Promise<ConvertTiming> {
+export async function convertBatch(format: ImageFormat, quality: number, maxEdgeText: string, tools = true): Promise<ConvertTiming> {
+  canvasAlone = !tools;
   const studio = current();
   studio.changeSetting({ format });
   studio.changeSetting({ quality });

@@ -5,6 +5,7 @@
 import { convertImage, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
 import * as studioBatch from '../../../testkit/in-page/studio-batch';
+import * as outputQuality from '../../../testkit/in-page/output-quality';
 import * as readBackWays from '../../../testkit/in-page/read-back-ways';
 import * as webpWorkerTiming from '../../../testkit/in-page/webp-worker-timing';
 import { fromBase64, toBase64 } from '../../../testkit/in-page/base64';
@@ -117,5 +118,6 @@ function observe(): { finish(): Promise<Observed> } {
   };
 }
 
-// The benchmarks drive the studio's controller, time the WebP worker and the read-back through `benchPage`.
-Object.assign(window, { convertInShell, benchPage: { ...studioBatch, ...webpWorkerTiming, ...readBackWays } });
+// The benchmarks drive the studio's controller, time the WebP worker and the read-back, and judge the output
+// through `benchPage`.
+Object.assign(window, { convertInShell, benchPage: { ...studioBatch, ...webpWorkerTiming, ...readBackWays, ...outputQuality } });

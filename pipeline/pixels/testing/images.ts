@@ -12,7 +12,8 @@ export interface Rgba {
 
 // ImageMagick by its full path: some machines put a stand-in `convert` ahead of it on PATH.
 const IMAGEMAGICK = '/usr/bin/convert';
-const BIG = { maxBuffer: 1 << 30 };
+// Room for the largest image's pixels; ImageMagick's warnings (a photo's malformed XMP, say) stay out of the output.
+const BIG = { maxBuffer: 1 << 30, stdio: ['pipe', 'pipe', 'pipe'] as ('pipe' | 'ignore')[] };
 
 function inFolder<T>(use: (folder: string) => T): T {
   const folder = mkdtempSync(join(tmpdir(), 'tessmora-pixels-'));
@@ -27,7 +28,7 @@ function inFolder<T>(use: (folder: string) => T): T {
 export function decodeToRgba(file: Uint8Array): Rgba {
   return inFolder((folder) => {
     writeFileSync(join(folder, 'in'), file);
-    const [width = 0, height = 0] = execFileSync('/usr/bin/identify', ['-format', '%w %h', join(folder, 'in')])
+    const [width = 0, height = 0] = execFileSync('/usr/bin/identify', ['-format', '%w %h', join(folder, 'in')], BIG)
       .toString()
       .split(' ')
       .map(Number);
