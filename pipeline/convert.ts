@@ -1,4 +1,5 @@
 import { usingBytes } from './buffer-release';
+import { canvasFiltersReductions } from './canvas-reduction';
 import { checkImageComplete } from './completeness';
 import { decodeImage } from './decode';
 import { encodeCanvas } from './encode-canvas';
@@ -9,7 +10,7 @@ import { ImageError } from './image-error';
 import type { ImportedImage } from './imported-image';
 import { outputFileName } from './output-name';
 import { openPixelSession, type PixelSession } from './pixels/pixel-session';
-import { renderImage } from './render';
+import { renderImage, type Reducer } from './render';
 import { openWebpWorkerSession, type WebpWorkerSession } from './webp/encode-in-worker';
 
 // The settings of one convert run; `maxEdge` null keeps every image at its own size.
@@ -29,8 +30,8 @@ export interface ConversionResult {
 // What conversion needs of a queue item: the kept file and the size measured on import.
 export type ConversionSource = Pick<ImportedImage, 'file' | 'width' | 'height'>;
 
-// One convert run: its conversions share one WebP worker and one pixel tools worker (reductions, PNG optimising),
-// each started by the first conversion that needs it. `finish` terminates the workers once the run's last
+// One convert run: its conversions share one WebP worker and one pixel tools worker (reductions where the run's
+// canvas would alias them, PNG optimising), each started by the first conversion that needs it. `finish` terminates the workers once the run's last
 // conversion has settled. Once the run's canvas has answered a WebP request with another type, later WebP
 // conversions start the worker on the same pixels while the canvas tries again: the two run side by side, and the
 // canvas still decides which result counts.
@@ -41,7 +42,11 @@ export interface ConversionRun {
 
 // `pixels` null leaves the scaling and the PNG to the canvas alone, as a reference for what the tools cost.
 export function startConversionRun(pixels: PixelSession | null = openPixelSession()): ConversionRun {
-  const workers: RunWorkers = { webp: { session: openWebpWorkerSession(), canvasLacksWebp: false }, pixels };
+  const workers: RunWorkers = {
+    webp: { session: openWebpWorkerSession(), canvasLacksWebp: false },
+    pixels,
+    reduce: pixels && !canvasFiltersReductions() ? pixels.reduce : undefined,
+  };
   const close = () => {
     workers.webp.session.close();
     workers.pixels?.close();
@@ -86,13 +91,14 @@ interface WebpFallback {
 interface RunWorkers {
   webp: WebpFallback;
   pixels: PixelSession | null;
+  reduce: Reducer | undefined;
 }
 
-// Decodes the item's file anew, draws it at the target size (a reduction through the pixel tools' filter) and
-// encodes it with the canvas; WebP falls back to the worker when the canvas makes another type, and a PNG is
-// written again as small as its pixels allow. The WebP worker answers while the canvas and the decoded image are
+// Decodes the item's file anew, draws it at the target size (a reduction the canvas would alias through the pixel
+// tools' filter) and encodes it with the canvas; WebP falls back to the worker when the canvas makes another type,
+// and a PNG is written again as small as its pixels allow. The WebP worker answers while the canvas and the decoded image are
 // still held, and they are released (canvas first) before any failure reaches the caller.
-async function convertWith({ webp, pixels }: RunWorkers, item: ConversionSource, settings: OutputSettings): Promise<ConversionResult> {
+async function convertWith({ webp, pixels, reduce }: RunWorkers, item: ConversionSource, settings: OutputSettings): Promise<ConversionResult> {
   const size = settings.maxEdge === null ? { width: item.width, height: item.height } : fitWithin(item, settings.maxEdge);
   const mediaType = MEDIA_TYPES[settings.format];
   // JPEG has no transparency: transparent pixels blend with white instead of turning black.
@@ -115,7 +121,7 @@ async function convertWith({ webp, pixels }: RunWorkers, item: ConversionSource,
       if (settings.format !== 'webp') throw new ImageError('format');
       webp.canvasLacksWebp = true;
       return encodeInWorker();
-    }, pixels?.reduce),
+    }, reduce),
   );
   // Once the canvas and the decoded image are released.
   const output = settings.format === 'png' && pixels ? await pixels.optimisePng(blob) : blob;

@@ -41,6 +41,9 @@ export type ConvertOutcome =
 // 'answersNull' stands for a pixel tools worker that fails every request.
 export type PixelTools = 'real' | 'answersNull';
 
+// 'aliasing' stands for a canvas that scales without a low-pass filter, as WebKitGTK's does: here the nearest pixel.
+export type CanvasScaling = 'real' | 'aliasing';
+
 export interface ConvertRequest {
   url: string;
   name: string;
@@ -52,11 +55,12 @@ export interface ConvertRequest {
   // Points of the decoded result whose RGBA values the test wants to see.
   samplePoints: [number, number][];
   pixelTools?: PixelTools;
+  scaling?: CanvasScaling;
 }
 
 export async function convert(request: ConvertRequest): Promise<ConvertOutcome> {
   const file = new File([await (await fetch(request.url)).arrayBuffer()], request.name, { type: request.type });
-  const observation = observe(request.canvas, [], request.pixelTools);
+  const observation = observe(request.canvas, [], request.pixelTools, request.scaling);
   try {
     const result = await convertImage({ file, width: request.width, height: request.height }, request.settings);
     const observed = observation.finish();
@@ -125,6 +129,7 @@ function observe(
   canvas: CanvasEncoder,
   answers: CanvasAnswer[] = [],
   pixelTools: PixelTools = 'real',
+  scaling: CanvasScaling = 'real',
 ): { finish(): Observed; workersTerminated(): number; canvasPngs: Blob[] } {
   const objectUrls: string[] = [];
   const revoked = new Set<string>();
@@ -152,7 +157,14 @@ function observe(
     Worker: window.Worker,
     arrayBuffer: Blob.prototype.arrayBuffer,
     decode: HTMLImageElement.prototype.decode,
+    drawImage: CanvasRenderingContext2D.prototype.drawImage,
   };
+  if (scaling === 'aliasing') {
+    CanvasRenderingContext2D.prototype.drawImage = function (this: CanvasRenderingContext2D, ...args: unknown[]) {
+      this.imageSmoothingEnabled = false;
+      (originals.drawImage as (...a: unknown[]) => void).apply(this, args);
+    } as typeof originals.drawImage;
+  }
   const noteDecode = () => (bytesHeldAtDecode ||= fileBuffers.some((buffer) => !buffer.detached));
   // Files only: a run's test reads each result blob while the run goes on.
   Blob.prototype.arrayBuffer = async function (this: Blob) {
@@ -246,6 +258,7 @@ function observe(
       window.Worker = originals.Worker;
       Blob.prototype.arrayBuffer = originals.arrayBuffer;
       HTMLImageElement.prototype.decode = originals.decode;
+      CanvasRenderingContext2D.prototype.drawImage = originals.drawImage;
       return {
         canvasRequests,
         workerQualities,

@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { OutputSettings } from '../../pipeline/convert';
 import { imagemagick } from '../../pipeline/testing/real-encoders';
@@ -7,7 +8,7 @@ import { dwebpToPam } from '../../pipeline/webp/testing/native';
 import type { ChromiumSession } from '../../testkit/browser/chromium';
 import { callPage, serveFixture } from '../../testkit/browser/page';
 import { openHarness } from './harness/page';
-import type { CanvasAnswer, CanvasEncoder, ConvertOutcome, ConvertRequest, PixelTools, RunOutcome } from './convert.page';
+import type { CanvasAnswer, CanvasEncoder, CanvasScaling, ConvertOutcome, ConvertRequest, PixelTools, RunOutcome } from './convert.page';
 import { canvasLikePng, checkerboard, decodeToRgba, lanczosReference, optipng, zonePlate } from '../../pipeline/pixels/testing/images';
 import { greyLevels, psnr } from '../../pipeline/pixels/testing/measures';
 
@@ -45,9 +46,11 @@ async function convertFile(
   canvas: CanvasEncoder = 'real',
   samplePoints: [number, number][] = [],
   pixelTools: PixelTools = 'real',
+  scaling: CanvasScaling = 'real',
 ): Promise<ConvertOutcome> {
-  const url = await serveFixture(session.page, `${name}-${settings.format}-${settings.quality}-${settings.maxEdge}-${canvas}-${pixelTools}`, bytes);
-  const request: ConvertRequest = { url, name, type, width: size[0], height: size[1], settings, canvas, samplePoints, pixelTools };
+  const key = `${name}-${settings.format}-${settings.quality}-${settings.maxEdge}-${canvas}-${pixelTools}-${scaling}`;
+  const url = await serveFixture(session.page, key, bytes);
+  const request: ConvertRequest = { url, name, type, width: size[0], height: size[1], settings, canvas, samplePoints, pixelTools, scaling };
   return callPage<ConvertOutcome>(session.page, PAGE, 'convert', request);
 }
 
@@ -104,20 +107,29 @@ describe('convertImage in Chromium', () => {
     return decodeToRgba(bytesOf(outcome.bytes));
   };
 
-  // The canvas scales in one bilinear step that folds detail finer than the new grid into moiré; a reduction is
-  // filtered first.
-  it('reduces a checkerboard of 3-pixel squares to an even grey, not to moiré', async () => {
-    const outcome = await convertFile('checkers.png', canvasLikePng(checkerboard(4000, 3000, 3)), 'image/png', [4000, 3000], { format: 'png', quality: 82, maxEdge: 500 });
-    expect(outcome).toMatchObject({ ok: true, width: 500, height: 375 });
-    const { mean, deviation } = greyLevels(resultPixels(outcome));
+  // A reduction must not fold detail finer than the new grid into moiré: Chromium's canvas filters it itself; a
+  // canvas that would alias it (as WebKitGTK's does, here one that takes the nearest pixel) leaves it to the pixel
+  // tools, whose Lanczos filter gives what ImageMagick's does.
+  it.each<[string, CanvasScaling]>([
+    ["Chromium's canvas", 'real'],
+    ['a canvas that would alias', 'aliasing'],
+  ])('reduces a checkerboard of 3-pixel squares to an even grey and a photo 5 times as a Lanczos filter does, with %s', async (_, scaling) => {
+    const board = await convertFile('checkers.png', canvasLikePng(checkerboard(4000, 3000, 3)), 'image/png', [4000, 3000], { format: 'png', quality: 82, maxEdge: 500 }, 'real', [], 'real', scaling);
+    expect(board).toMatchObject({ ok: true, width: 500, height: 375 });
+    const { mean, deviation } = greyLevels(resultPixels(board));
     expect(deviation).toBeLessThan(10);
     expect(Math.abs(mean - 127.5)).toBeLessThan(2);
+    const photo = readFileSync(photoPath('nature/LadyBird.jpg'));
+    const reduced = await convertFile('LadyBird.jpg', photo, 'image/jpeg', [2560, 1600], { format: 'png', quality: 82, maxEdge: 512 }, 'real', [], 'real', scaling);
+    expect(psnr(resultPixels(reduced), lanczosReference(decodeToRgba(photo), 512, 320))).toBeGreaterThanOrEqual(30);
   });
 
-  it('reduces a zone plate as a Lanczos filter does', async () => {
+  it('reduces a zone plate exactly as the pixel tools do where the canvas would alias', async () => {
     const plate = zonePlate(1000);
-    const outcome = await convertFile('plate.png', canvasLikePng(plate), 'image/png', [1000, 1000], { format: 'png', quality: 82, maxEdge: 200 });
-    expect(psnr(resultPixels(outcome), lanczosReference(plate, 200, 200))).toBeGreaterThan(40);
+    const reduced = await convertFile('plate.png', canvasLikePng(plate), 'image/png', [1000, 1000], { format: 'png', quality: 82, maxEdge: 200 }, 'real', [], 'real', 'aliasing');
+    // Split between the two workers of the pixel tools.
+    expect(reduced).toMatchObject({ observed: { pixelWorkers: { started: 2 } } });
+    expect(psnr(resultPixels(reduced), lanczosReference(plate, 200, 200))).toBeGreaterThan(40);
   });
 
   it.each([
@@ -135,9 +147,10 @@ describe('convertImage in Chromium', () => {
     expectClose(outcome.decoded.samples[1], [255, 0, 0, 255], 8);
   });
 
+  // Both workers of the reduction fail, and the one that then optimises the PNG.
   it('scales with the canvas when the pixel tools cannot, and keeps the canvas\'s PNG', async () => {
-    const outcome = await convertFile('checkers.png', canvasLikePng(checkerboard(400, 300, 3)), 'image/png', [400, 300], { format: 'png', quality: 82, maxEdge: 100 }, 'real', [], 'answersNull');
-    expect(outcome).toMatchObject({ ok: true, width: 100, height: 75, type: 'image/png', observed: released });
+    const outcome = await convertFile('checkers.png', canvasLikePng(checkerboard(400, 300, 3)), 'image/png', [400, 300], { format: 'png', quality: 82, maxEdge: 100 }, 'real', [], 'answersNull', 'aliasing');
+    expect(outcome).toMatchObject({ ok: true, width: 100, height: 75, type: 'image/png', observed: { ...released, pixelWorkers: { started: 3, allTerminated: true } } });
     if (!outcome.ok) return;
     expect(outcome.canvasPngs).toEqual([outcome.bytes]);
   });

@@ -38,17 +38,21 @@ bool validSize(int width, int height) { return width >= 1 && height >= 1 && widt
 
 }  // namespace
 
-// `rgba` holds width × height straight-alpha pixels; the result toWidth × toHeight of them.
-val reduce(const val& rgba, int width, int height, int toWidth, int toHeight, bool whiteMatte) {
-    if (!validSize(width, height) || !validSize(toWidth, toHeight) || toWidth > width || toHeight > height) {
+// `rgba` holds the rows bandFirst to bandFirst + bandRows of an image of width × height straight-alpha pixels; the
+// result is the rows firstRow to firstRow + rowCount of its reduction to toWidth × toHeight.
+val reduce(const val& rgba, int width, int height, int bandFirst, int bandRows, int toWidth, int toHeight,
+           bool whiteMatte, int firstRow, int rowCount) {
+    if (!validSize(width, height) || !validSize(toWidth, toHeight) || toWidth > width || toHeight > height ||
+        bandFirst < 0 || bandRows < 1 || bandRows > height - bandFirst || firstRow < 0 || rowCount < 1 ||
+        rowCount > toHeight - firstRow) {
         return val::undefined();
     }
-    const size_t sourceBytes = static_cast<size_t>(width) * height * 4;
-    if (rgba["byteLength"].as<size_t>() != sourceBytes) return val::undefined();
+    if (rgba["byteLength"].as<size_t>() != static_cast<size_t>(width) * bandRows * 4) return val::undefined();
     HeapBuffer<uint8_t> source;
     HeapBuffer<uint8_t> target;
-    if (!takeIn(rgba, source) || !target.allocate(static_cast<size_t>(toWidth) * toHeight * 4)) return val::undefined();
-    if (!reduceRgba(source.get(), {width, height}, target.get(), {toWidth, toHeight}, whiteMatte)) {
+    if (!takeIn(rgba, source) || !target.allocate(static_cast<size_t>(toWidth) * rowCount * 4)) return val::undefined();
+    if (!reduceRgba(source.get(), {width, height}, {bandFirst, bandRows}, target.get(), {toWidth, toHeight},
+                    {firstRow, rowCount}, whiteMatte)) {
         return val::undefined();
     }
     source.release();

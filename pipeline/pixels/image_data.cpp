@@ -111,14 +111,9 @@ std::optional<ImageData> smallestImageData(const CanvasPng& png, std::span<const
         if (searched->stream.size < best->stream.size) best = std::move(searched);
     }
     if (extent == Extent::sample) {
-        // The whole image the way that won on the sample; without a search, both ways without one, which cost little.
-        const Candidate& chosen = best->candidate;
-        std::vector<Candidate> finals{chosen};
-        if (chosen.compression == Compression::huffmanOnly || chosen.compression == Compression::runsOnly) {
-            finals = {{chosen.layout, chosen.filtering, Compression::huffmanOnly},
-                      {chosen.layout, chosen.filtering, Compression::runsOnly}};
-        }
-        best = judge(png, finals, Extent::whole);
+        // The whole image the way that won on the sample.
+        const Candidate chosen = best->candidate;
+        best = judge(png, std::span<const Candidate>(&chosen, 1), Extent::whole);
         if (!best) return std::nullopt;
     }
     return ImageData{best->candidate.layout, std::move(best->stream)};

@@ -1,17 +1,18 @@
 import type { Size } from '../fit';
 import { MEDIA_TYPES } from '../formats';
 import type { PixelRecord } from '../pixel-record';
-import { copyIntoBlob, openWorkerSession } from '../wasm/worker-session';
+import { copyIntoBlob, openWorkerSession, type WorkerSession } from '../wasm/worker-session';
 import { pixelToolsPageModule } from './load-pixel-tools';
 import type { PixelRequest } from './pixel-messages';
+import { reductionHalves, type ReductionPart } from './reduction-parts';
 
 export function startPixelWorker(): Worker {
   return new Worker(new URL('./pixels.worker.ts', import.meta.url), { type: 'module' });
 }
 
-// The pixel tools of one convert run, in one worker off the interface thread. Neither tool may make a conversion
+// The pixel tools of one convert run, in workers off the interface thread. Neither tool may make a conversion
 // fail: a reduction that fails leaves the drawing to the canvas, as without the tools, and a PNG the optimiser
-// cannot better stays as the canvas made it. Buffers handed in are transferred. `close` terminates the worker:
+// cannot better stays as the canvas made it. Buffers handed in are transferred. `close` terminates the workers:
 // call it when nothing is under way.
 export interface PixelSession {
   // The pixels reduced to `to` (straight-alpha RGBA), or undefined when the worker could not reduce them.
@@ -29,12 +30,39 @@ function asPixels(reply: ArrayBuffer | ArrayBufferView): Uint8ClampedArray<Array
 }
 
 export function openPixelSession(startWorker: () => Worker = startPixelWorker): PixelSession {
-  const session = openWorkerSession(startWorker, pixelToolsPageModule);
+  const [session, helper] = [openWorkerSession(startWorker, pixelToolsPageModule), openWorkerSession(startWorker, pixelToolsPageModule)];
+  const reducePart = (on: WorkerSession, data: Uint8Array | Uint8ClampedArray, pixels: PixelRecord, to: Size, whiteMatte: boolean, part: ReductionPart) => {
+    const band = { width: pixels.width, height: part.bandEnd - part.bandFirst, data };
+    const request: PixelRequest = {
+      job: 'reduce',
+      band,
+      bandFirst: part.bandFirst,
+      height: pixels.height,
+      toWidth: to.width,
+      toHeight: to.height,
+      whiteMatte,
+      firstRow: part.firstRow,
+      rowCount: part.rowCount,
+    };
+    return on.request(request, [data.buffer], asPixels);
+  };
   return {
     async reduce(pixels, to, whiteMatte) {
-      const request: PixelRequest = { job: 'reduce', pixels, toWidth: to.width, toHeight: to.height, whiteMatte };
+      const rowBytes = pixels.width * 4;
+      const [top, bottom] = reductionHalves(pixels.height, to.height);
       try {
-        return await session.request(request, [pixels.data.buffer], asPixels);
+        if (!bottom) return await reducePart(session, pixels.data, pixels, to, whiteMatte, top);
+        // The bottom band is copied out before the top one's buffer (the whole image's) moves to its worker.
+        const bottomRows = pixels.data.slice(bottom.bandFirst * rowBytes, bottom.bandEnd * rowBytes);
+        const topRows = pixels.data.subarray(0, top.bandEnd * rowBytes);
+        const [upper, lower] = await Promise.all([
+          reducePart(session, topRows, pixels, to, whiteMatte, top),
+          reducePart(helper, bottomRows, pixels, to, whiteMatte, bottom),
+        ]);
+        const whole = new Uint8ClampedArray(upper.length + lower.length);
+        whole.set(upper);
+        whole.set(lower, upper.length);
+        return whole;
       } catch {
         return undefined;
       }
@@ -49,6 +77,9 @@ export function openPixelSession(startWorker: () => Worker = startPixelWorker): 
         return png;
       }
     },
-    close: () => session.close(),
+    close() {
+      session.close();
+      helper.close();
+    },
   };
 }

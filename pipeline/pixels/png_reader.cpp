@@ -25,39 +25,15 @@ struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-// Undoes each row's filter in place, using the row above as it is once unfiltered.
+// Undoes each row's filter in place, using the row above as it is once unfiltered (zeros above the first).
 bool unfilter(CanvasPng& png) {
-    const size_t bpp = static_cast<size_t>(png.channels);
     const size_t length = png.rowBytes();
-    const uint8_t* above = nullptr;
+    std::vector<uint8_t> zeros(length, 0);
+    const uint8_t* above = zeros.data();
     for (uint32_t y = 0; y < png.height; ++y) {
         uint8_t* row = &png.rows[y * png.stride()];
-        const uint8_t filter = row[0];
-        uint8_t* p = row + 1;
-        for (size_t i = 0; i < length; ++i) {
-            const uint8_t a = i >= bpp ? p[i - bpp] : 0;
-            const uint8_t b = above ? above[i] : 0;
-            const uint8_t c = above && i >= bpp ? above[i - bpp] : 0;
-            switch (filter) {
-                case 0:
-                    break;
-                case 1:
-                    p[i] = static_cast<uint8_t>(p[i] + a);
-                    break;
-                case 2:
-                    p[i] = static_cast<uint8_t>(p[i] + b);
-                    break;
-                case 3:
-                    p[i] = static_cast<uint8_t>(p[i] + ((a + b) >> 1));
-                    break;
-                case 4:
-                    p[i] = static_cast<uint8_t>(p[i] + paeth(a, b, c));
-                    break;
-                default:
-                    return false;
-            }
-        }
-        above = p;
+        if (!unfilterRow(row[0], row + 1, above, length, static_cast<size_t>(png.channels))) return false;
+        above = row + 1;
     }
     return true;
 }

@@ -65,32 +65,6 @@ class RowPacker {
     ColourTable palette_;
 };
 
-void applyFilter(int filter, const uint8_t* row, const uint8_t* above, size_t length, size_t distance, uint8_t* out) {
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t a = i >= distance ? row[i - distance] : 0;
-        const uint8_t b = above[i];
-        const uint8_t c = i >= distance ? above[i - distance] : 0;
-        uint8_t predicted = 0;
-        switch (filter) {
-            case 1:
-                predicted = a;
-                break;
-            case 2:
-                predicted = b;
-                break;
-            case 3:
-                predicted = static_cast<uint8_t>((a + b) >> 1);
-                break;
-            case 4:
-                predicted = paeth(a, b, c);
-                break;
-            default:
-                break;
-        }
-        out[i] = static_cast<uint8_t>(row[i] - predicted);
-    }
-}
-
 uint64_t signedSum(const uint8_t* bytes, size_t length) {
     uint64_t sum = 0;
     for (size_t i = 0; i < length; ++i) sum += static_cast<uint64_t>(std::abs(static_cast<int8_t>(bytes[i])));
@@ -121,7 +95,7 @@ bool filterRows(const CanvasPng& png, const PngLayout& layout, Filtering filteri
             uint64_t least = UINT64_MAX;
             for (int filter = 0; filter < 5; ++filter) {
                 uint8_t* candidate = candidates + filter * length;
-                applyFilter(filter, current, above, length, distance, candidate);
+                filterRow(static_cast<PngFilter>(filter), current, above, length, distance, candidate);
                 const uint64_t sum = signedSum(candidate, length);
                 if (sum < least) least = sum, chosen = filter;
             }

@@ -3,6 +3,7 @@ import type { ModuleBuild } from '../wasm/module-build';
 import { loadModuleInNode } from '../wasm/testing/node-module';
 import { loadPhoto } from '../webp/testing/photos';
 import type { PixelToolsModule } from './pixel-tools-module';
+import { reductionHalves } from './reduction-parts';
 import { checkerboard, drawn, lanczosReference, withImageMagick, zonePlate, type Rgba } from './testing/images';
 import { greyLevels, psnr } from './testing/measures';
 
@@ -16,7 +17,7 @@ beforeAll(async () => {
 function reduce(build: ModuleBuild, pixels: Rgba, width: number, height: number, whiteMatte = false): Rgba {
   const tools = modules.get(build);
   if (!tools) throw new Error(`build ${build} not loaded`);
-  const data = tools.reduce(pixels.data.slice(), pixels.width, pixels.height, width, height, whiteMatte);
+  const data = tools.reduce(pixels.data.slice(), pixels.width, pixels.height, 0, pixels.height, width, height, whiteMatte, 0, height);
   if (!data) throw new Error('the module refused the reduction');
   return { width, height, data };
 }
@@ -71,8 +72,51 @@ describe.each(BUILDS)('the %s build reduces', (build) => {
     ['pixels of another size than declared', 10, 10, 5, 5, 399],
     ['a side of 0', 10, 10, 0, 5, 400],
   ])('nothing for %s', (_, width, height, toWidth, toHeight, bytes) => {
-    expect(modules.get(build)?.reduce(new Uint8Array(bytes), width, height, toWidth, toHeight, false)).toBeUndefined();
+    expect(modules.get(build)?.reduce(new Uint8Array(bytes), width, height, 0, height, toWidth, toHeight, false, 0, toHeight)).toBeUndefined();
   });
+
+  it.each([
+    ['rows beyond the reduction', 0, 10, 3, 3],
+    ['no rows', 0, 10, 0, 0],
+    // Target row 4 of 5 draws on source rows from 3 onwards, with 8 and 9 among them.
+    ['a band that falls short of the rows the part draws on', 0, 6, 4, 1],
+  ])('nothing for %s', (_, bandFirst, bandRows, firstRow, rowCount) => {
+    const band = new Uint8Array(10 * bandRows * 4);
+    expect(modules.get(build)?.reduce(band, 10, 10, bandFirst, bandRows, 5, 5, false, firstRow, rowCount)).toBeUndefined();
+  });
+
+  it('parts reduced apart from the bands they draw on, which join into exactly the whole', () => {
+    const source = zonePlate(300);
+    const whole = reduce(build, source, 70, 61).data;
+    const tools = modules.get(build);
+    const rows = (first: number, end: number) => source.data.slice(first * 300 * 4, end * 300 * 4);
+    // Row 30 draws on source rows up to about 165, row 31 on those from about 140: 3 × 4.9 rows each way of their
+    // centres at 150 and 155.
+    const top = tools?.reduce(rows(0, 180), 300, 300, 0, 180, 70, 61, false, 0, 31);
+    const bottom = tools?.reduce(rows(120, 300), 300, 300, 120, 180, 70, 61, false, 31, 30);
+    expect(top && bottom && Uint8Array.from([...top, ...bottom])).toEqual(whole);
+  });
+});
+
+// The page splits a reduction between two workers, each with the source rows its half draws on.
+it.each([
+  [300, 61],
+  [3000, 1440],
+  [3172, 1080],
+  [1000, 999],
+  [8192, 2],
+  [7, 3],
+])('halves of a reduction from %i rows to %i, each from its own band, join into exactly the whole', (height, toHeight) => {
+  const source = drawn(5, height, (x, y) => [(x * 37 + y * 11) % 256, (y * 7) % 256, (x * y) % 256, 255]);
+  const whole = reduce('simd', source, 3, toHeight).data;
+  const tools = modules.get('simd');
+  const joined = reductionHalves(height, toHeight).map(({ firstRow, rowCount, bandFirst, bandEnd }) => {
+    const band = source.data.slice(bandFirst * 5 * 4, bandEnd * 5 * 4);
+    const part = tools?.reduce(band, 5, height, bandFirst, bandEnd - bandFirst, 3, toHeight, false, firstRow, rowCount);
+    if (!part) throw new Error(`the module refused rows ${firstRow} + ${rowCount} from the band ${bandFirst}–${bandEnd}`);
+    return [...part];
+  });
+  expect(Uint8Array.from(joined.flat())).toEqual(whole);
 });
 
 it('both builds give the same pixels, so that every engine writes the same result', () => {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <numbers>
 
 #include "heap_buffer.h"
@@ -13,6 +14,7 @@ namespace {
 
 // One pixel's four channels; the SIMD build computes each as one 128-bit vector, the plain build channel by channel.
 typedef float Float4 __attribute__((vector_size(16)));
+typedef uint8_t Byte4 __attribute__((vector_size(4)));
 
 constexpr double kLobes = 3.0;
 
@@ -25,13 +27,14 @@ double lanczos3(double x) {
 }
 
 // Along one axis of `sourceLength` pixels reduced to `targetLength`: for each target pixel the first source pixel it
-// draws on, how many it draws on, and their weights (summing to one), `taps` apart. The kernel is widened by the
-// reduction so that it cuts off above the new grid's Nyquist frequency; near the edges it is cut and weighed anew.
+// draws on, how many it draws on, and their weights (summing to one, each spread over a pixel's four channels),
+// `taps` apart. The kernel is widened by the reduction so that it cuts off above the new grid's Nyquist frequency;
+// near the edges it is cut and weighed anew.
 struct AxisFilter {
     int taps = 0;
     HeapBuffer<int> first;
     HeapBuffer<int> count;
-    HeapBuffer<float> weights;
+    HeapBuffer<Float4> weights;
 
     bool build(int sourceLength, int targetLength) {
         const double scale = static_cast<double>(sourceLength) / targetLength;
@@ -46,126 +49,165 @@ struct AxisFilter {
             const int start = std::max(0, static_cast<int>(centre - support + 0.5));
             const int stop = std::min(sourceLength, static_cast<int>(centre + support + 0.5));
             const int n = std::min(taps, stop - start);
-            float* w = &weights[static_cast<size_t>(i) * taps];
+            Float4* w = &weights[static_cast<size_t>(i) * taps];
             double sum = 0.0;
             for (int k = 0; k < n; ++k) sum += lanczos3((start + k + 0.5 - centre) / scale);
             for (int k = 0; k < n; ++k) {
-                w[k] = static_cast<float>(sum != 0.0 ? lanczos3((start + k + 0.5 - centre) / scale) / sum : 1.0 / n);
+                const auto weight =
+                    static_cast<float>(sum != 0.0 ? lanczos3((start + k + 0.5 - centre) / scale) / sum : 1.0 / n);
+                w[k] = Float4{weight, weight, weight, weight};
             }
             first[i] = start;
             count[i] = n;
         }
         return true;
     }
+
+    const Float4* weightsOf(int i) const { return &weights[static_cast<size_t>(i) * taps]; }
 };
 
-bool isOpaque(const uint8_t* rgba, size_t pixels) {
-    for (size_t i = 0; i < pixels; ++i) {
-        if (rgba[i * 4 + 3] != 255) return false;
-    }
-    return true;
-}
-
 // A source row as premultiplied floats, where colour that is weighed by its own coverage cannot bleed out of
-// transparent pixels.
-void loadRow(const uint8_t* rgba, int width, bool opaque, Float4* out) {
+// transparent pixels (an opaque pixel's coverage is exactly 1).
+void loadRow(const uint8_t* rgba, int width, Float4* out) {
     for (int x = 0; x < width; ++x) {
-        const uint8_t* p = rgba + static_cast<size_t>(x) * 4;
-        Float4 v = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]),
-                    static_cast<float>(p[3])};
-        if (!opaque) {
-            const float coverage = v[3] / 255.0f;
-            v *= Float4{coverage, coverage, coverage, 1.0f};
-        }
-        out[x] = v;
+        Byte4 bytes;
+        std::memcpy(&bytes, rgba + static_cast<size_t>(x) * 4, sizeof bytes);
+        const Float4 v = __builtin_convertvector(bytes, Float4);
+        Float4 coverage = __builtin_shufflevector(v, v, 3, 3, 3, 3) * (1.0f / 255.0f);
+        coverage[3] = 1.0f;
+        out[x] = v * coverage;
     }
 }
 
-void filterRow(const Float4* line, const AxisFilter* filter, int targetWidth, Float4* out) {
-    if (!filter) {
-        std::copy(line, line + targetWidth, out);
-        return;
+// `out` := the weighted sum of `n` rows, four pixels at a time kept in registers across the rows.
+void sumRows(const Float4* const* rows, const Float4* weights, int n, int width, Float4* out) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        Float4 a0{}, a1{}, a2{}, a3{};
+        for (int k = 0; k < n; ++k) {
+            const Float4* r = rows[k] + x;
+            const Float4 w = weights[k];
+            a0 += r[0] * w;
+            a1 += r[1] * w;
+            a2 += r[2] * w;
+            a3 += r[3] * w;
+        }
+        out[x] = a0;
+        out[x + 1] = a1;
+        out[x + 2] = a2;
+        out[x + 3] = a3;
     }
+    for (; x < width; ++x) {
+        Float4 a{};
+        for (int k = 0; k < n; ++k) a += rows[k][x] * weights[k];
+        out[x] = a;
+    }
+}
+
+void filterAcross(const Float4* line, const AxisFilter& filter, int targetWidth, Float4* out) {
     for (int x = 0; x < targetWidth; ++x) {
-        const float* w = &filter->weights[static_cast<size_t>(x) * filter->taps];
-        const Float4* source = line + filter->first[x];
-        Float4 sum = {0, 0, 0, 0};
-        for (int k = 0; k < filter->count[x]; ++k) sum += source[k] * w[k];
-        out[x] = sum;
+        const Float4* w = filter.weightsOf(x);
+        const Float4* source = line + filter.first[x];
+        const int n = filter.count[x];
+        Float4 even{}, odd{};
+        int k = 0;
+        for (; k + 2 <= n; k += 2) {
+            even += source[k] * w[k];
+            odd += source[k + 1] * w[k + 1];
+        }
+        if (k < n) even += source[k] * w[k];
+        out[x] = even + odd;
     }
 }
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
 
-void storeRow(const Float4* row, int width, bool opaque, bool whiteMatte, uint8_t* out) {
+// Rounded to whole levels within 0 to 255.
+Byte4 toBytes(Float4 v) {
+    const Float4 low{}, high{255.0f, 255.0f, 255.0f, 255.0f};
+    v = v < low ? low : v;
+    v = v > high ? high : v;
+    return __builtin_convertvector(v + 0.5f, Byte4);
+}
+
+// Where the filter's coverage rounds to full, the pixel is opaque: its colour needs no division, which keeps an
+// opaque image's pixels free of the rounding a division would add.
+constexpr float kOpaque = 254.5f;
+
+void storeRow(const Float4* row, int width, bool whiteMatte, uint8_t* out) {
     for (int x = 0; x < width; ++x) {
-        const Float4 v = row[x];
+        Float4 v = row[x];
         uint8_t* p = out + static_cast<size_t>(x) * 4;
-        const float alpha = opaque ? 255.0f : std::clamp(v[3], 0.0f, 255.0f);
-        if (whiteMatte) {
-            // Premultiplied colour over white: what source-over drawing onto a white canvas gives.
-            for (int c = 0; c < 3; ++c) p[c] = toByte(v[c] + (255.0f - alpha));
-            p[3] = 255;
-        } else if (opaque) {
-            for (int c = 0; c < 3; ++c) p[c] = toByte(v[c]);
-            p[3] = 255;
+        const float alpha = std::clamp(v[3], 0.0f, 255.0f);
+        if (whiteMatte || alpha >= kOpaque) {
+            // Over white, premultiplied colour gains what the pixel does not cover: what source-over drawing onto a
+            // white canvas gives.
+            if (whiteMatte) v += 255.0f - alpha;
+            v[3] = 255.0f;
         } else if (toByte(alpha) == 0) {
-            p[0] = p[1] = p[2] = p[3] = 0;
+            v = Float4{};
         } else {
-            for (int c = 0; c < 3; ++c) p[c] = toByte(v[c] * 255.0f / alpha);
-            p[3] = toByte(alpha);
+            v *= 255.0f / alpha;
+            v[3] = alpha;
         }
+        const Byte4 bytes = toBytes(v);
+        std::memcpy(p, &bytes, sizeof bytes);
     }
 }
 
 }  // namespace
 
-bool reduceRgba(const uint8_t* from, PixelSize fromSize, uint8_t* to, PixelSize toSize, bool whiteMatte) {
-    const bool opaque = isOpaque(from, static_cast<size_t>(fromSize.width) * fromSize.height);
+// Down the columns first, then across: each target row is the weighted sum of a few source rows, kept in a ring
+// of converted rows while some target row still draws on them, and then filtered across.
+bool reduceRgba(const uint8_t* from, PixelSize fromSize, RowRange band, uint8_t* to, PixelSize toSize, RowRange part,
+                bool whiteMatte) {
     AxisFilter horizontal;
     AxisFilter vertical;
     const bool scalesWidth = toSize.width != fromSize.width;
     const bool scalesHeight = toSize.height != fromSize.height;
     if (scalesWidth && !horizontal.build(fromSize.width, toSize.width)) return false;
     if (scalesHeight && !vertical.build(fromSize.height, toSize.height)) return false;
+    const int last = part.first + part.count - 1;
+    const int firstNeeded = scalesHeight ? vertical.first[part.first] : part.first;
+    const int endNeeded = scalesHeight ? vertical.first[last] + vertical.count[last] : last + 1;
+    if (firstNeeded < band.first || endNeeded > band.first + band.count) return false;
 
-    // Rows filtered across, kept in a ring as long as some target row still draws on them.
     const int ringRows = scalesHeight ? vertical.taps : 1;
-    HeapBuffer<Float4> line;
     HeapBuffer<Float4> ring;
-    HeapBuffer<Float4> sum;
-    if (!line.allocate(fromSize.width) || !ring.allocate(static_cast<size_t>(ringRows) * toSize.width) ||
-        !sum.allocate(toSize.width)) {
+    HeapBuffer<Float4> column;
+    HeapBuffer<Float4> across;
+    HeapBuffer<const Float4*> rows;
+    if (!ring.allocate(static_cast<size_t>(ringRows) * fromSize.width) || !column.allocate(fromSize.width) ||
+        !across.allocate(toSize.width) || !rows.allocate(ringRows)) {
         return false;
     }
     const size_t sourceStride = static_cast<size_t>(fromSize.width) * 4;
-    int filteredRows = 0;  // source rows filtered across so far, in order
-    auto ringRow = [&](int row) { return &ring[static_cast<size_t>(row % ringRows) * toSize.width]; };
-    auto filterUpTo = [&](int end) {
-        for (; filteredRows < end; ++filteredRows) {
-            loadRow(from + filteredRows * sourceStride, fromSize.width, opaque, line.get());
-            filterRow(line.get(), scalesWidth ? &horizontal : nullptr, toSize.width, ringRow(filteredRows));
+    auto ringRow = [&](int row) { return &ring[static_cast<size_t>(row % ringRows) * fromSize.width]; };
+    int loaded = firstNeeded;  // source rows converted so far, in order
+    auto loadUpTo = [&](int end) {
+        for (; loaded < end; ++loaded) {
+            loadRow(from + static_cast<size_t>(loaded - band.first) * sourceStride, fromSize.width, ringRow(loaded));
         }
     };
 
-    for (int y = 0; y < toSize.height; ++y) {
-        uint8_t* out = to + static_cast<size_t>(y) * toSize.width * 4;
-        if (!scalesHeight) {
-            filterUpTo(y + 1);
-            storeRow(ringRow(y), toSize.width, opaque, whiteMatte, out);
-            continue;
+    for (int y = part.first; y <= last; ++y) {
+        const Float4* line;
+        if (scalesHeight) {
+            const int start = vertical.first[y];
+            const int n = vertical.count[y];
+            loadUpTo(start + n);
+            for (int k = 0; k < n; ++k) rows[k] = ringRow(start + k);
+            sumRows(rows.get(), vertical.weightsOf(y), n, fromSize.width, column.get());
+            line = column.get();
+        } else {
+            loadUpTo(y + 1);
+            line = ringRow(y);
         }
-        const int start = vertical.first[y];
-        const int n = vertical.count[y];
-        filterUpTo(start + n);
-        const float* w = &vertical.weights[static_cast<size_t>(y) * vertical.taps];
-        std::fill(sum.get(), sum.get() + toSize.width, Float4{0, 0, 0, 0});
-        for (int k = 0; k < n; ++k) {
-            const Float4* row = ringRow(start + k);
-            const float weight = w[k];
-            for (int x = 0; x < toSize.width; ++x) sum[x] += row[x] * weight;
+        if (scalesWidth) {
+            filterAcross(line, horizontal, toSize.width, across.get());
+            line = across.get();
         }
-        storeRow(sum.get(), toSize.width, opaque, whiteMatte, out);
+        storeRow(line, toSize.width, whiteMatte, to + static_cast<size_t>(y - part.first) * toSize.width * 4);
     }
     return true;
 }
