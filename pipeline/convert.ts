@@ -3,12 +3,13 @@ import { canvasFiltersReductions } from './canvas-reduction';
 import { checkImageComplete } from './completeness';
 import { decodeImage } from './decode';
 import { encodeCanvas } from './encode-canvas';
-import { fitWithin } from './fit';
+import { fitWithin, type Size } from './fit';
 import { MEDIA_TYPES, type ImageFormat } from './formats';
 import { readImageHeader } from './header';
 import { ImageError } from './image-error';
 import type { ImportedImage } from './imported-image';
 import { outputFileName } from './output-name';
+import type { PixelRecord } from './pixel-record';
 import { openPixelSession, type PixelSession } from './pixels/pixel-session';
 import { renderImage, type Reducer } from './render';
 import { openWebpWorkerSession, type WebpWorkerSession } from './webp/encode-in-worker';
@@ -106,13 +107,13 @@ async function convertWith({ webp, pixels, reduce }: RunWorkers, item: Conversio
   await checkStillWhole(item.file);
   const blob = await decodeImage(item.file, (image) =>
     renderImage(image, size, whiteMatte, async (canvas, context, drawn) => {
-      // The worker gets the pixels the canvas was given, or else reads them back: getImageData gives straight (not
-      // premultiplied) RGBA, row by row from the top. A failure to read the pixels back becomes the worker's
-      // outcome, so it too waits for the canvas's.
+      // The worker gets the pixels the canvas was given, or else reads them back. A failure to read the pixels back
+      // becomes the worker's outcome, so it too waits for the canvas's.
       const encodeInWorker = async () => {
-        const data = drawn?.data ?? context.getImageData(0, 0, size.width, size.height).data;
+        const data = drawn?.data ?? readBack(context, size);
         return webp.session.encode({ width: size.width, height: size.height, data }, settings.quality);
       };
+      if (settings.format === 'png' && pixels) writeAhead(pixels, drawn ?? (() => ({ ...size, data: readBack(context, size) })));
       if (settings.format === 'webp' && webp.canvasLacksWebp) {
         return encodeBesideCanvas(encodeInWorker(), () => encodeCanvas(canvas, mediaType, settings.quality / 100));
       }
@@ -126,6 +127,21 @@ async function convertWith({ webp, pixels, reduce }: RunWorkers, item: Conversio
   // Once the canvas and the decoded image are released.
   const output = settings.format === 'png' && pixels ? await pixels.optimisePng(blob) : blob;
   return { width: size.width, height: size.height, blob: output, name: outputFileName(item.file.name, settings.format) };
+}
+
+// getImageData gives straight (not premultiplied) RGBA, row by row from the top.
+function readBack(context: CanvasRenderingContext2D, size: Size): Uint8ClampedArray {
+  return context.getImageData(0, 0, size.width, size.height).data;
+}
+
+// The pixel tools start writing a PNG's pixels while the canvas encodes them; the canvas's file still decides. A
+// conversion does not wait for this, nor fail by it.
+function writeAhead(pixels: PixelSession, onCanvas: PixelRecord | (() => PixelRecord)): void {
+  try {
+    pixels.writeAhead(typeof onCanvas === 'function' ? onCanvas() : onCanvas);
+  } catch {
+    // The canvas's pixels could not be read back: the PNG is written from the canvas's file alone.
+  }
 }
 
 // The file is decoded anew, so it is checked anew before that: a file cut off since its import would decode into

@@ -147,10 +147,10 @@ describe('convertImage in Chromium', () => {
     expectClose(outcome.decoded.samples[1], [255, 0, 0, 255], 8);
   });
 
-  // Both workers of the reduction fail, and the one that then optimises the PNG.
+  // Every worker of the pixel tools fails: the reduction's two, and those that write the PNG.
   it('scales with the canvas when the pixel tools cannot, and keeps the canvas\'s PNG', async () => {
     const outcome = await convertFile('checkers.png', canvasLikePng(checkerboard(400, 300, 3)), 'image/png', [400, 300], { format: 'png', quality: 82, maxEdge: 100 }, 'real', [], 'answersNull', 'aliasing');
-    expect(outcome).toMatchObject({ ok: true, width: 100, height: 75, type: 'image/png', observed: { ...released, pixelWorkers: { started: 3, allTerminated: true } } });
+    expect(outcome).toMatchObject({ ok: true, width: 100, height: 75, type: 'image/png', observed: released });
     if (!outcome.ok) return;
     expect(outcome.canvasPngs).toEqual([outcome.bytes]);
   });

@@ -10,6 +10,7 @@
 #include "png_optimiser.h"
 #include "png_reader.h"
 #include "resample.h"
+#include "written_ahead.h"
 
 namespace tessmora::pixels {
 
@@ -36,6 +37,9 @@ val copyOut(const uint8_t* bytes, size_t length) {
 
 bool validSize(int width, int height) { return width >= 1 && height >= 1 && width <= 16384 && height <= 16384; }
 
+// The one PNG written ahead of the canvas's, in this worker's instance of the module.
+WrittenAhead ahead;
+
 }  // namespace
 
 // `rgba` holds the rows bandFirst to bandFirst + bandRows of an image of width × height straight-alpha pixels; the
@@ -59,21 +63,36 @@ val reduce(const val& rgba, int width, int height, int bandFirst, int bandRows, 
     return copyOut(target.get(), target.size());
 }
 
-// A smaller PNG of exactly the same pixels, or undefined when there is none. The file's copy goes once it is read.
+// Writes `rgba` (width × height straight-alpha pixels, those just put on the canvas) ahead of the canvas's PNG;
+// false when memory runs out.
+bool writeAhead(const val& rgba, int width, int height) {
+    if (!validSize(width, height)) return false;
+    if (rgba["byteLength"].as<size_t>() != static_cast<size_t>(width) * height * 4) return false;
+    HeapBuffer<uint8_t> pixels;
+    if (!takeIn(rgba, pixels)) return false;
+    return ahead.write(pixels.get(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+}
+
+// A smaller PNG of exactly the same pixels as `png`, a canvas's, or undefined when there is none: what was written
+// ahead where it holds those pixels. The file's copy goes once it is read.
 val optimisePngFile(const val& png) {
     HeapBuffer<uint8_t> file;
     if (!takeIn(png, file)) return val::undefined();
     const size_t fileSize = file.size();
     std::optional<CanvasPng> read = readCanvasPng({file.get(), fileSize});
     file.release();
-    if (!read) return val::undefined();
-    std::optional<WrittenBytes> optimised = optimisePng(*read, fileSize);
+    if (!read) {
+        ahead.forget();
+        return val::undefined();
+    }
+    std::optional<WrittenBytes> optimised = ahead.fileFor(*read, fileSize);
     if (!optimised) return val::undefined();
     return copyOut(optimised->buffer.get(), optimised->size);
 }
 
 EMSCRIPTEN_BINDINGS(tessmora_pixels) {
     emscripten::function("reduce", &reduce);
+    emscripten::function("writeAhead", &writeAhead);
     emscripten::function("optimisePng", &optimisePngFile);
 }
 

@@ -17,22 +17,25 @@ struct Candidate {
     Compression compression;
 };
 
-// Large images are judged on a sample: blocks of rows spread over the image, about an eighth of it. Smaller ones
-// are judged whole.
+// Large images are judged on a sample: blocks of rows spread over the image, a sixteenth of it (an eighth chose
+// no better). Smaller ones are judged whole.
 constexpr uint32_t kBlockRows = 16;
-constexpr uint32_t kSampleShare = 8;
+constexpr uint32_t kSampleShare = 16;
 constexpr size_t kSampledBytes = size_t{1} << 20;
 
 // Filtered photos compress to a third of their rows or so, best without a search for matches; drawings and flat
-// art to a fifth and far less, and only they are worth the search, with the compressor that wins on the filtering.
-constexpr double kDrawingRatio = 5.0;
-// Beyond 1920 × 1280 and twice as much again, the search on filtered rows would take seconds (zlib's on unfiltered
-// ones stays fast: they repeat).
+// art to a quarter and far less, and only they are worth the search, with the compressor that wins on the
+// filtering. The more they compress, the more a thorough search finds (on drawings compressing four to five times
+// libdeflate's level 8 comes as close to optipng as level 9 does on the rest); beyond 1920 × 1280 and twice as
+// much again it would take seconds (zlib's search on unfiltered rows stays fast: they repeat).
+constexpr double kDrawingRatio = 4.0;
+constexpr double kFlatArtRatio = 5.0;
 constexpr size_t kThoroughSearchBytes = size_t{16} << 20;
 
-Compression searchFor(Filtering filtering, size_t rowBytes) {
+Compression searchFor(Filtering filtering, size_t rowBytes, double ratio) {
     if (filtering == Filtering::none) return Compression::zlibSearch;
-    return rowBytes <= kThoroughSearchBytes ? Compression::libdeflateSearch : Compression::libdeflateQuickSearch;
+    if (rowBytes > kThoroughSearchBytes) return Compression::libdeflate6;
+    return ratio >= kFlatArtRatio ? Compression::libdeflate9 : Compression::libdeflate8;
 }
 
 enum class Extent { sample, whole };
@@ -103,7 +106,8 @@ std::optional<ImageData> smallestImageData(const CanvasPng& png, std::span<const
         const size_t withoutSearch = candidates.size();
         for (size_t i = 0; i < withoutSearch; i += 2) {
             const Candidate& candidate = candidates[i];
-            candidates.push_back({candidate.layout, candidate.filtering, searchFor(candidate.filtering, rowBytes)});
+            candidates.push_back(
+                {candidate.layout, candidate.filtering, searchFor(candidate.filtering, rowBytes, best->ratio())});
         }
         std::optional<Judgement> searched =
             judge(png, std::span<const Candidate>(candidates).subspan(withoutSearch), extent);

@@ -12,7 +12,7 @@
 namespace tessmora::pixels {
 
 struct ImageData {
-    const PngLayout* layout;
+    const PngLayout* layout;  // one of `layouts`
     WrittenBytes stream;
 };
 

@@ -17,6 +17,7 @@ export type PixelRequest = ModuleRequest &
         firstRow: number;
         rowCount: number;
       }
+    | { job: 'writeAhead'; pixels: PixelRecord }
     | { job: 'optimisePng'; png: Uint8Array }
   );
 

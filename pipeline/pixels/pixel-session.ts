@@ -17,6 +17,9 @@ export function startPixelWorker(): Worker {
 export interface PixelSession {
   // The pixels reduced to `to` (straight-alpha RGBA), or undefined when the worker could not reduce them.
   reduce(pixels: PixelRecord, to: Size, whiteMatte: boolean): Promise<Uint8ClampedArray<ArrayBuffer> | undefined>;
+  // Starts writing `pixels`, those just put on the canvas, as small as they allow while the canvas writes its PNG;
+  // `optimisePng` takes that file where the canvas's PNG holds exactly those pixels, and writes its own otherwise.
+  writeAhead(pixels: PixelRecord): void;
   // The smaller of `png` and a copy of exactly its pixels written as small as they allow.
   optimisePng(png: Blob): Promise<Blob>;
   close(): void;
@@ -66,6 +69,11 @@ export function openPixelSession(startWorker: () => Worker = startPixelWorker): 
       } catch {
         return undefined;
       }
+    },
+    writeAhead(pixels) {
+      const request: PixelRequest = { job: 'writeAhead', pixels };
+      // A failure leaves nothing written ahead; the PNG is then written from the canvas's file.
+      session.request(request, [pixels.data.buffer], () => undefined).catch(() => undefined);
     },
     async optimisePng(png) {
       try {

@@ -17,7 +17,10 @@ export interface PixelToolsModule {
     firstRow: number,
     rowCount: number,
   ): Uint8Array | undefined;
+  // Writes width × height straight-alpha pixels (those just put on the canvas) as small as they allow, ahead of the
+  // canvas's PNG of them; false when memory runs out.
+  writeAhead(rgba: Uint8Array, width: number, height: number): boolean;
   // A smaller PNG file of exactly the same pixels, or undefined when there is none (a file that is not a canvas's
-  // PNG, no saving, memory run out).
+  // PNG, no saving, memory run out): what was written ahead where the file holds those very pixels.
   optimisePng(png: Uint8Array): Uint8Array | undefined;
 }

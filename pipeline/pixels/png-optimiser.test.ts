@@ -146,3 +146,41 @@ describe.each(BUILDS)('the %s build writes again', (build) => {
     expect(optimise(build, file())).toBeUndefined();
   });
 });
+
+// While the canvas encodes a PNG, the worker writes the pixels it was given; the canvas's file still decides.
+describe.each(BUILDS)('the %s build, with the pixels written ahead of the canvas\'s PNG', (build) => {
+  const tools = () => {
+    const found = modules.get(build);
+    if (!found) throw new Error(`build ${build} not loaded`);
+    return found;
+  };
+
+  it('gives for a canvas\'s PNG of those very pixels the file it writes from the PNG alone', () => {
+    const pixels = photo('nature/Dune.jpg', 300);
+    const png = canvasLikePng(pixels);
+    expect(tools().writeAhead(pixels.data.slice(), pixels.width, pixels.height)).toBe(true);
+    const fromAhead = tools().optimisePng(png.slice());
+    expect(fromAhead).toBeDefined();
+    expect(fromAhead).toEqual(tools().optimisePng(png.slice()));
+  });
+
+  it('writes the canvas\'s own pixels where they are not those written ahead, as a canvas\'s premultiplied store may make them', () => {
+    const written = fadingPhoto();
+    const onCanvas = fadingPhoto();
+    onCanvas.data[3] = 1;
+    onCanvas.data[0] = (onCanvas.data[0] ?? 0) ^ 1;
+    const png = canvasLikePng(onCanvas);
+    tools().writeAhead(written.data.slice(), written.width, written.height);
+    const optimised = tools().optimisePng(png.slice());
+    if (!optimised) throw new Error('the optimiser gave nothing');
+    expect(decodeToRgba(optimised)).toEqual(decodeToRgba(png));
+  });
+
+  it('keeps the canvas\'s colour profile with what it wrote ahead, and makes no grey image of it', () => {
+    const grey = drawn(64, 64, (x) => [x * 4, x * 4, x * 4, 255]);
+    const profile = pngChunk('iCCP', Uint8Array.from([...Buffer.from('an RGB profile\0\0'), ...deflateSync(Buffer.alloc(600, 7))]));
+    tools().writeAhead(grey.data.slice(), 64, 64);
+    const optimised = tools().optimisePng(insertAfterIhdr(canvasLikePng(grey), profile));
+    expect(optimised && structure(optimised)).toMatchObject({ colourType: 3, chunks: ['IHDR', 'iCCP', 'PLTE', 'IDAT', 'IEND'] });
+  });
+});

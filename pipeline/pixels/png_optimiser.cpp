@@ -43,11 +43,11 @@ class ChunkWriter {
     size_t at_ = 0;
 };
 
-std::vector<uint8_t> headerOf(const CanvasPng& png, const PngLayout& layout) {
+std::vector<uint8_t> headerOf(uint32_t width, uint32_t height, const PngLayout& layout) {
     std::vector<uint8_t> header(13, 0);
     for (int i = 0; i < 4; ++i) {
-        header[i] = static_cast<uint8_t>(png.width >> (24 - 8 * i));
-        header[4 + i] = static_cast<uint8_t>(png.height >> (24 - 8 * i));
+        header[i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        header[4 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
     }
     header[8] = static_cast<uint8_t>(layout.depth);
     header[9] = static_cast<uint8_t>(layout.type);
@@ -85,37 +85,49 @@ std::vector<uint8_t> transparencyChunk(const PngLayout& layout) {
 
 }  // namespace
 
-std::optional<WrittenBytes> optimisePng(const CanvasPng& png, size_t fileSize) {
+bool mayBeGrey(const CanvasPng& png) {
     static const uint32_t kIccp = chunkType("iCCP");
-    const bool hasProfile =
-        std::any_of(png.kept.begin(), png.kept.end(), [](const KeptChunk& chunk) { return chunk.type == kIccp; });
-    const std::vector<PngLayout> layouts = layoutsToTry(png, !hasProfile);
+    return std::none_of(png.kept.begin(), png.kept.end(), [](const KeptChunk& chunk) { return chunk.type == kIccp; });
+}
+
+std::optional<OptimisedImage> optimiseImage(const CanvasPng& png, bool mayBeGrey) {
+    const std::vector<PngLayout> layouts = layoutsToTry(png, mayBeGrey);
     std::optional<ImageData> data = smallestImageData(png, layouts);
     if (!data) return std::nullopt;
-    const PngLayout& layout = *data->layout;
-    const WrittenBytes& stream = data->stream;
+    return OptimisedImage{*data->layout, std::move(data->stream)};
+}
 
-    const std::vector<uint8_t> header = headerOf(png, layout);
+std::optional<WrittenBytes> writePng(uint32_t width, uint32_t height, const OptimisedImage& image,
+                                     std::span<const KeptChunk> kept, size_t limit) {
+    const PngLayout& layout = image.layout;
+    const WrittenBytes& stream = image.stream;
+    const std::vector<uint8_t> header = headerOf(width, height, layout);
     const std::vector<uint8_t> palette = paletteChunk(layout);
     const std::vector<uint8_t> transparency = transparencyChunk(layout);
     size_t total = 8 + 12 + header.size() + 12 + stream.size + 12;
-    for (const KeptChunk& chunk : png.kept) total += 12 + chunk.data.size();
+    for (const KeptChunk& chunk : kept) total += 12 + chunk.data.size();
     if (!palette.empty()) total += 12 + palette.size();
     if (!transparency.empty()) total += 12 + transparency.size();
-    if (total >= fileSize) return std::nullopt;
+    if (total >= limit) return std::nullopt;
 
     WrittenBytes result;
     if (!result.buffer.allocate(total)) return std::nullopt;
     ChunkWriter writer(result.buffer.get());
     writer.signature();
     writer.chunk(chunkType("IHDR"), header);
-    for (const KeptChunk& chunk : png.kept) writer.chunk(chunk.type, chunk.data);
+    for (const KeptChunk& chunk : kept) writer.chunk(chunk.type, chunk.data);
     if (!palette.empty()) writer.chunk(chunkType("PLTE"), palette);
     if (!transparency.empty()) writer.chunk(chunkType("tRNS"), transparency);
     writer.chunk(chunkType("IDAT"), std::span<const uint8_t>(stream.buffer.get(), stream.size));
     writer.chunk(chunkType("IEND"), {});
     result.size = writer.written();
     return result;
+}
+
+std::optional<WrittenBytes> optimisePng(const CanvasPng& png, size_t fileSize) {
+    const std::optional<OptimisedImage> image = optimiseImage(png, mayBeGrey(png));
+    if (!image) return std::nullopt;
+    return writePng(png.width, png.height, *image, png.kept, fileSize);
 }
 
 }  // namespace tessmora::pixels

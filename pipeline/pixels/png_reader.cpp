@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 #include "libdeflate.h"
@@ -115,6 +116,39 @@ std::optional<CanvasPng> readCanvasPng(std::span<const uint8_t> file) {
     }
     if (!unfilter(png)) return std::nullopt;
     return png;
+}
+
+std::optional<CanvasPng> canvasPngOf(const uint8_t* rgba, uint32_t width, uint32_t height) {
+    CanvasPng png;
+    png.width = width;
+    png.height = height;
+    png.channels = 4;
+    if (!png.rows.allocate(static_cast<size_t>(height) * png.stride())) return std::nullopt;
+    for (uint32_t y = 0; y < height; ++y) {
+        png.rows[y * png.stride()] = kNone;
+        std::memcpy(&png.rows[y * png.stride() + 1], rgba + static_cast<size_t>(y) * png.rowBytes(), png.rowBytes());
+    }
+    return png;
+}
+
+bool samePixels(const CanvasPng& a, const CanvasPng& b) {
+    if (a.width != b.width || a.height != b.height) return false;
+    if (a.channels == b.channels) {
+        for (uint32_t y = 0; y < a.height; ++y) {
+            if (std::memcmp(a.row(y), b.row(y), a.rowBytes()) != 0) return false;
+        }
+        return true;
+    }
+    const CanvasPng& rgb = a.channels == 3 ? a : b;
+    const CanvasPng& rgba = a.channels == 3 ? b : a;
+    for (uint32_t y = 0; y < a.height; ++y) {
+        const uint8_t* three = rgb.row(y);
+        const uint8_t* four = rgba.row(y);
+        for (uint32_t x = 0; x < a.width; ++x) {
+            if (std::memcmp(three + x * 3, four + x * 4, 3) != 0 || four[x * 4 + 3] != 255) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace tessmora::pixels

@@ -35,6 +35,12 @@ struct CanvasPng {
 // Nothing of the result points into `file`, which may go once it is read.
 std::optional<CanvasPng> readCanvasPng(std::span<const uint8_t> file);
 
+// Straight-alpha RGBA pixels as a canvas's PNG would hold them, with nothing kept; nothing when memory runs out.
+std::optional<CanvasPng> canvasPngOf(const uint8_t* rgba, uint32_t width, uint32_t height);
+
+// Whether two images hold exactly the same pixels, RGB read as opaque RGBA.
+bool samePixels(const CanvasPng& a, const CanvasPng& b);
+
 uint32_t chunkType(const char (&name)[5]);
 
 }  // namespace tessmora::pixels

@@ -56,9 +56,11 @@ std::optional<WrittenBytes> zlibStream(std::span<const uint8_t> rows, Compressio
             return zlibWith(rows, Z_RLE);
         case Compression::zlibSearch:
             return zlibWith(rows, Z_DEFAULT_STRATEGY);
-        case Compression::libdeflateSearch:
+        case Compression::libdeflate9:
             return libdeflateAt(rows, 9);
-        case Compression::libdeflateQuickSearch:
+        case Compression::libdeflate8:
+            return libdeflateAt(rows, 8);
+        case Compression::libdeflate6:
             return libdeflateAt(rows, 6);
     }
     return std::nullopt;

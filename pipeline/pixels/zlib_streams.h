@@ -17,11 +17,12 @@ enum class Compression {
     // zlib's level 9 with its default strategy: on unfiltered rows of flat art, whose matches lie a row or more
     // back, it finds up to 6 % less than libdeflate's searches, in 30 to 130 ms for 1920 × 1280.
     zlibSearch,
-    // libdeflate's level 9: on rows filtered per row, as small as zlib's level 9 in a third of its time or less
-    // (0.02 to 1 s for 1920 × 1280). Its higher levels gain a few per cent more in seconds.
-    libdeflateSearch,
-    // Its level 6, for rows too many for level 9 to take a second or so: 5 to 10 % larger, 10 times as fast.
-    libdeflateQuickSearch,
+    // libdeflate's levels on rows filtered per row: level 9 is as small as zlib's level 9 in a third of its time or
+    // less (0.02 to 1 s for 1920 × 1280), level 8 takes about 60 % of that and comes out 2 to 5 % larger, level 6
+    // a tenth, 5 to 10 % larger. The higher levels gain a few per cent more in seconds.
+    libdeflate9,
+    libdeflate8,
+    libdeflate6,
 };
 
 std::optional<WrittenBytes> zlibStream(std::span<const uint8_t> rows, Compression compression);
