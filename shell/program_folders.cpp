@@ -38,8 +38,13 @@ std::expected<OwnFolder, std::string> openOwnFolderAt(int parent, const std::fil
     struct stat status {};
     if (::fstat(folder.get(), &status) != 0) return std::unexpected(path.string() + ": " + std::strerror(errno));
     if (status.st_uid != ::geteuid()) return std::unexpected(path.string() + " belongs to another user");
-    if ((status.st_mode & 07777) != 0700) {
+    // Others who may write in it may have planted anything there already. One they may only read or enter (made
+    // with the usual umask, by an earlier version or by hand) is made this user's alone.
+    if ((status.st_mode & (S_IWGRP | S_IWOTH | S_ISUID | S_ISGID | S_ISVTX)) != 0) {
         return std::unexpected(path.string() + " is open to others (mode " + describeMode(status.st_mode) + ")");
+    }
+    if ((status.st_mode & 07777) != 0700 && ::fchmod(folder.get(), 0700) != 0) {
+        return std::unexpected(path.string() + ": cannot be made this user's alone: " + std::strerror(errno));
     }
     return OwnFolder{path, std::move(folder)};
 }

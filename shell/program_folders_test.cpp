@@ -40,8 +40,8 @@ TEST(ProgramFolders, OnlyARealFolderOfThisUserThatNoOneElseMayEnterIsUsed) {
     fs::create_symlink(parent, parent / "a link to the home");
     fs::create_directory(parent / "open to others");
     fs::permissions(parent / "open to others", fs::perms::all);
-    fs::create_directory(parent / "readable by the group");
-    fs::permissions(parent / "readable by the group", fs::perms::owner_all | fs::perms::group_read);
+    fs::create_directory(parent / "writable by the group");
+    fs::permissions(parent / "writable by the group", fs::perms::owner_all | fs::perms::group_write);
     temp.write("a file", "");
     const struct {
         std::string_view name;
@@ -51,7 +51,7 @@ TEST(ProgramFolders, OnlyARealFolderOfThisUserThatNoOneElseMayEnterIsUsed) {
         {"a link to the home", " is a link or not a folder"},
         {"a file", " is a link or not a folder"},
         {"open to others", " is open to others (mode 0777)"},
-        {"readable by the group", " is open to others (mode 0740)"},
+        {"writable by the group", " is open to others (mode 0720)"},
     };
     for (const auto& [name, error] : refused) {
         const auto folder = openOwnFolder(parent, name);
@@ -59,6 +59,21 @@ TEST(ProgramFolders, OnlyARealFolderOfThisUserThatNoOneElseMayEnterIsUsed) {
         EXPECT_EQ(folder.error(), (parent / name).string() + std::string(error));
     }
     EXPECT_TRUE(fs::is_empty(parent / "documents"));
+}
+
+// One that others may only read or enter, as the usual umask makes a folder, becomes this user's alone.
+TEST(ProgramFolders, AFolderOfThisUserThatOthersMayOnlyReadBecomesThisUsersAlone) {
+    const test_support::TempFolder temp;
+    for (const fs::perms readable : {fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec,
+                                     fs::perms::owner_all | fs::perms::group_read}) {
+        fs::create_directory(temp.path() / "cache");
+        fs::permissions(temp.path() / "cache", readable);
+        const auto folder = openOwnFolder(temp.path(), "cache");
+        ASSERT_TRUE(folder) << folder.error();
+        EXPECT_EQ(fs::status(temp.path() / "cache").permissions(), fs::perms::owner_all);
+        fs::remove(temp.path() / "cache");
+    }
 }
 
 TEST(ProgramFolders, AFolderOfAnotherUserIsRefused) {

@@ -151,27 +151,36 @@ std::expected<UniqueFd, std::string> openRegularFile(int folder, const std::file
     return file;
 }
 
-// Writes the file in place, as its one name and its folder require: emptied through the gate, then every byte, on
-// the disk before the reply. Its identity stays; only setuid and setgid go.
+// Writes the file in place, as its several names, its folder or its owner require: setuid and setgid dropped
+// first, then emptied, every byte and on the disk, all through the gate, so that no part of it lands once the page
+// that asked is gone (a new page waits for it). Its identity stays.
 std::expected<ReplacedFile, std::string> writeInPlace(int folder, const std::filesystem::path& path,
                                                       std::span<const std::uint8_t> bytes, const ChangeGate& gate) {
     auto file = openRegularFile(folder, path, 0);
     if (!file) return std::unexpected(file.error());
     struct stat status {};
     if (::fstat(file->get(), &status) != 0) return std::unexpected(openFailure(path, errno));
-    int error = 0;
-    if (!throughGate(gate, [&] { error = ::ftruncate(file->get(), 0) == 0 ? 0 : errno; })) {
-        return std::unexpected(pageGone(path));
-    }
-    if (error != 0) return std::unexpected(systemFailure("cannot write", path, error));
     if ((status.st_mode & 06000) != 0 && ::fchmod(file->get(), keptMode(status)) != 0) {
         return std::unexpected(systemFailure("cannot write", path, errno));
     }
-    if (auto written = writeStartingWriteback(*file, bytes, path); !written) return std::unexpected(written.error());
-    if (::fsync(file->get()) != 0) return std::unexpected(systemFailure("cannot write", path, errno));
+    std::expected<void, std::string> written;
+    if (!throughGate(gate, [&] {
+            if (::ftruncate(file->get(), 0) != 0) {
+                written = std::unexpected(systemFailure("cannot write", path, errno));
+            } else if (written = writeStartingWriteback(*file, bytes, path); written && ::fsync(file->get()) != 0) {
+                written = std::unexpected(systemFailure("cannot write", path, errno));
+            }
+        })) {
+        return std::unexpected(pageGone(path));
+    }
+    if (!written) return std::unexpected(written.error());
     if (auto closed = file->close(path); !closed) return std::unexpected(closed.error());
     return ReplacedFile{};
 }
+
+// Whether a new file can be given the owner of the one it replaces: its own, or any where the process may give
+// files away (root).
+bool canKeepOwner(const struct stat& replaced) { return replaced.st_uid == ::geteuid() || ::geteuid() == 0; }
 
 // Gives the new file the owner and group of the one it replaces where the process may (a user may give a file a
 // group of their own, only root another owner), and its permission bits, set explicitly so that the process's
@@ -219,8 +228,11 @@ std::expected<ReplacedFile, std::string> writeWholeFile(const std::filesystem::p
     const std::filesystem::path name = path.filename();
     const auto replaced = replacedFile(folder->get(), name);
     if (!replaced) return std::unexpected(openFailure(path, replaced.error()));
-    // Another name of the file would keep the old bytes after a rename.
-    if (*replaced && (*replaced)->st_nlink > 1) return writeInPlace(folder->get(), path, bytes, gate);
+    // Another name of the file would keep the old bytes after a rename, and a file of another owner would become
+    // this user's.
+    if (*replaced && ((*replaced)->st_nlink > 1 || !canKeepOwner(**replaced))) {
+        return writeInPlace(folder->get(), path, bytes, gate);
+    }
     auto temporary = createTemporaryFile(folder->get(), replaced->has_value());
     if (!temporary) {
         // A folder that takes no new file may still hold a file this process may write.

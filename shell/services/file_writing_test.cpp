@@ -252,6 +252,40 @@ TEST(WriteWholeFile, AWriteWhosePageIsGoneChangesNothing) {
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"kept.zip", "linked.zip", "second name.zip"}));
 }
 
+// A file another user owns, which this user may write, stays theirs: a new file renamed over it would be this
+// user's, so it is written in place.
+TEST(WriteWholeFile, AWritableFileOfAnotherOwnerIsWrittenInPlaceAndStaysTheirs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may make the file of another user and write as a second one";
+    test_support::TempFolder folder;
+    const auto theirs = folder.path() / "theirs.zip";
+    writeText(theirs, "earlier");
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
+    const ino_t inode = statusOf(theirs).st_ino;
+    EXPECT_EQ(asOrdinaryUser([&] { return writeWholeFile(theirs, bytesOf("later")).has_value(); }), 0);
+    EXPECT_EQ(readText(theirs), "later");
+    EXPECT_EQ(statusOf(theirs).st_uid, 0u);
+    EXPECT_EQ(statusOf(theirs).st_ino, inode);
+}
+
+// In place as well as replaced, the whole change runs through the gate: once past it, nothing more of the page's
+// write reaches the file.
+TEST(WriteWholeFile, AnInPlaceWriteRunsWhollyInsideTheGate) {
+    test_support::TempFolder folder;
+    const auto linked = folder.path() / "linked.zip";
+    writeText(linked, "a longer earlier content");
+    std::filesystem::create_hard_link(linked, folder.path() / "second name.zip");
+    std::vector<std::string> seen;
+    const ChangeGate watching = [&](const std::function<void()>& change) {
+        seen.push_back(readText(linked));
+        change();
+        seen.push_back(readText(linked));
+        return true;
+    };
+    ASSERT_TRUE(writeWholeFile(linked, bytesOf("later"), watching).has_value());
+    EXPECT_EQ(seen, (std::vector<std::string>{"a longer earlier content", "later"}));
+}
+
 TEST(WriteWholeFile, TheRenameItselfRunsInsideTheGate) {
     test_support::TempFolder folder;
     const auto kept = folder.path() / "kept.zip";
