@@ -93,7 +93,7 @@ def measure(shell: ShellPage, folder: Path, size: int) -> dict[str, float]:
         times['plain'].append(milliseconds_of(lambda: plain_write(folder / 'plain.bin', data)))
         times['safe'].append(milliseconds_of(lambda: safe_replace(folder / 'replaced.bin', data)))
     assert target.read_bytes() == data
-    return {kind: statistics.median(values) for kind, values in times.items()}
+    return times
 
 
 def main():
@@ -114,7 +114,8 @@ def main():
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     print(f'load average {load_average()}')
-    for size, median in results:
+    for size, times in results:
+        median = {kind: statistics.median(values) for kind, values in times.items()}
         print(f'writeFile of {size // MIB} MiB through the bridge (medians of {RUNS}): {median["bridge"]:.0f} ms; '
               f'native plain write {median["plain"]:.0f} ms (ratio {median["bridge"] / median["plain"]:.1f}x); '
               f'native safe replace with fsync {median["safe"]:.0f} ms (ratio {median["bridge"] / median["safe"]:.1f}x)')
@@ -124,6 +125,16 @@ def main():
         goal = f' (goal: at most {SHARE_GOAL}x)' if size == SIZES[-1] else ''
         print(f'  the shell\'s own share (the write minus WebKit\'s post of the same round): {median["share"]:.0f} ms, '
               f'{median["share"] / median["safe"]:.2f}x the native safe replace{goal}')
+        print(f'  each round, the share against the safe replace of the same round: '
+              f'{spread([share / safe for share, safe in zip(times["share"], times["safe"])])}; the share alone: '
+              f'{spread(times["share"], " ms")}; WebKit\'s post: {spread(times["webkit"], " ms")}')
+
+
+def spread(values: list[float], unit: str = 'x') -> str:
+    """Every round's value in order, and the lowest and highest."""
+    shown = ', '.join(f'{value:.2f}' if unit == 'x' else f'{value:.0f}' for value in values)
+    return f'{shown}{unit} (from {min(values):.2f} to {max(values):.2f}{unit})' if unit == 'x' else \
+        f'{shown}{unit} (from {min(values):.0f} to {max(values):.0f}{unit})'
 
 
 def load_average() -> str:
