@@ -1,7 +1,8 @@
+import { batchByteLimit, fileByteLimit } from '../shell-bridge/contract';
 import { ImageError } from './image-error';
 
-export const MAX_FILE_BYTES = 32 * 1024 * 1024;
-export const BATCH_BYTE_BUDGET = 160 * 1024 * 1024;
+export const MAX_FILE_BYTES = fileByteLimit;
+export const BATCH_BYTE_BUDGET = batchByteLimit;
 export const MAX_SIDE = 8192;
 // Decimal megapixels: 32 × 10⁶, not 32 × 2²⁰.
 export const MAX_PIXELS = 32_000_000;

@@ -1,4 +1,4 @@
-import { commands, droppedFolders, globals, headers, ipc, restartReasons } from './contract.json';
+import { byteLimits, commands, droppedFolders, globals, headers, ipc, restartReasons } from './contract.json';
 
 // The boundary between the page and the desktop shell, named once: the shell's build reads the same file
 // (shell/CMakeLists.txt makes a C++ header of it), so neither side can drift from the other. The file also holds
@@ -29,3 +29,8 @@ export type RestartReason = keyof typeof restartReasons;
 // are looked at, which bounds the work and the descriptors a drop of a huge folder takes.
 export const folderImageExtensions: readonly string[] = droppedFolders.imageExtensions;
 export const folderEntryLimit: number = droppedFolders.entryLimit;
+
+// The studio takes files of at most `file` bytes (32 MiB), and a queue, or one run's results, of at most `batch`
+// bytes (160 MiB); the shell bounds what it reads and writes by the same figures.
+export const fileByteLimit: number = byteLimits.file;
+export const batchByteLimit: number = byteLimits.batch;
