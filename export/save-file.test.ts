@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { loadDesktopServices, type DesktopServices } from './desktop-services';
 import { saveDialogFilter, saveFile } from './save-file';
 
@@ -42,17 +42,15 @@ function trackedBlob(bytes: number[], calls: string[]): Blob {
   return blob;
 }
 
-describe('saveFile inside the desktop shell', () => {
-  beforeEach(() => vi.stubGlobal('__TESSMORA_DESKTOP__', true));
+describe('saveFile through the save dialog, as the desktop shell saves', () => {
   afterEach(() => {
-    vi.unstubAllGlobals();
     vi.mocked(loadDesktopServices).mockReset();
   });
 
   it('offers the sanitised name with one filter, then writes the exact bytes to the chosen path', async () => {
     const shell = shellWith('/home/user/Pictures/a_b-tessmora.png');
     const bytes = trackedBlob([1, 2, 3, 250], shell.calls);
-    await expect(saveFile(bytes, 'a/b-tessmora.png')).resolves.toBe(true);
+    await expect(saveFile(bytes, 'a/b-tessmora.png', 'dialog')).resolves.toBe(true);
     expect(shell.dialogOptions).toEqual([{ defaultPath: 'a_b-tessmora.png', filters: [{ name: 'PNG', extensions: ['png'] }] }]);
     expect(shell.calls).toEqual(['save', 'read', 'writeFile']);
     expect(shell.written).toEqual([{ path: '/home/user/Pictures/a_b-tessmora.png', bytes: Uint8Array.from([1, 2, 3, 250]) }]);
@@ -63,20 +61,20 @@ describe('saveFile inside the desktop shell', () => {
     ['an empty path', ''],
   ])('completes with false and reads and writes nothing when the dialog returns %s', async (_, path) => {
     const shell = shellWith(path);
-    await expect(saveFile(trackedBlob([1], shell.calls), 'tessmora-images.zip')).resolves.toBe(false);
+    await expect(saveFile(trackedBlob([1], shell.calls), 'tessmora-images.zip', 'dialog')).resolves.toBe(false);
     expect(shell.calls).toEqual(['save']);
   });
 
   it('rejects with the write failure unchanged', async () => {
     const failure = new Error('permission denied');
     shellWith('/readonly/x.png', failure);
-    await expect(saveFile(new Blob([Uint8Array.from([1])]), 'x.png')).rejects.toBe(failure);
+    await expect(saveFile(new Blob([Uint8Array.from([1])]), 'x.png', 'dialog')).rejects.toBe(failure);
   });
 
   it('rejects when the services cannot be reached', async () => {
     const failure = new Error('module failed to load');
     vi.mocked(loadDesktopServices).mockRejectedValue(failure);
-    await expect(saveFile(new Blob([]), 'x.png')).rejects.toBe(failure);
+    await expect(saveFile(new Blob([]), 'x.png', 'dialog')).rejects.toBe(failure);
   });
 });
 

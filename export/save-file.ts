@@ -1,4 +1,4 @@
-import { isDesktopShell } from '../shell-bridge/page-bridge';
+import type { Host } from '../shell-bridge/host';
 import { loadDesktopServices } from './desktop-services';
 import { sanitizeFileName } from './file-name';
 
@@ -37,10 +37,10 @@ function download(bytes: Blob, fileName: string): boolean {
   return true;
 }
 
-// Saves bytes under a suggested name: through the native save dialog inside the desktop shell, as a download in
-// a browser. True when saved (or handed to the browser), false when the user cancelled the dialog; any other
-// failure is raised.
-export async function saveFile(bytes: Blob, name: string): Promise<boolean> {
+// Saves bytes under a suggested name as the host saves: through the native save dialog inside the desktop shell, as
+// a download in a browser. True when saved (or handed to the browser), false when the user cancelled the dialog;
+// any other failure is raised.
+export async function saveFile(bytes: Blob, name: string, saving: Host['saving']): Promise<boolean> {
   const fileName = sanitizeFileName(name);
-  return isDesktopShell() ? saveThroughDialog(bytes, fileName) : download(bytes, fileName);
+  return saving === 'dialog' ? saveThroughDialog(bytes, fileName) : download(bytes, fileName);
 }

@@ -1,3 +1,4 @@
+import type { Host } from '../shell-bridge/host';
 import { usingBytes } from './buffer-release';
 import { canvasFiltersReductions } from './canvas-reduction';
 import { checkImageComplete } from './completeness';
@@ -41,9 +42,13 @@ export interface ConversionRun {
   finish(): void;
 }
 
+// What conversion needs of the page's host.
+export type ConversionHost = Pick<Host, 'decodesToBitmaps'>;
+
 // `pixels` null leaves the scaling and the PNG to the canvas alone, as a reference for what the tools cost.
-export function startConversionRun(pixels: PixelSession | null = openPixelSession()): ConversionRun {
+export function startConversionRun(host: ConversionHost, pixels: PixelSession | null = openPixelSession()): ConversionRun {
   const workers: RunWorkers = {
+    host,
     webp: { session: openWebpWorkerSession(), canvasLacksWebp: false },
     pixels,
     reduce: pixels && !canvasFiltersReductions() ? pixels.reduce : undefined,
@@ -74,8 +79,8 @@ export function startConversionRun(pixels: PixelSession | null = openPixelSessio
 }
 
 // A single conversion, in a run of its own.
-export async function convertImage(item: ConversionSource, settings: OutputSettings): Promise<ConversionResult> {
-  const run = startConversionRun();
+export async function convertImage(item: ConversionSource, settings: OutputSettings, host: ConversionHost): Promise<ConversionResult> {
+  const run = startConversionRun(host);
   try {
     return await run.convert(item, settings);
   } finally {
@@ -90,6 +95,7 @@ interface WebpFallback {
 }
 
 interface RunWorkers {
+  host: ConversionHost;
   webp: WebpFallback;
   pixels: PixelSession | null;
   reduce: Reducer | undefined;
@@ -99,7 +105,7 @@ interface RunWorkers {
 // tools' filter) and encodes it with the canvas; WebP falls back to the worker when the canvas makes another type,
 // and a PNG is written again as small as its pixels allow. The WebP worker answers while the canvas and the decoded image are
 // still held, and they are released (canvas first) before any failure reaches the caller.
-async function convertWith({ webp, pixels, reduce }: RunWorkers, item: ConversionSource, settings: OutputSettings): Promise<ConversionResult> {
+async function convertWith({ host, webp, pixels, reduce }: RunWorkers, item: ConversionSource, settings: OutputSettings): Promise<ConversionResult> {
   const size = settings.maxEdge === null ? { width: item.width, height: item.height } : fitWithin(item, settings.maxEdge);
   const mediaType = MEDIA_TYPES[settings.format];
   // JPEG has no transparency: transparent pixels blend with white instead of turning black.
@@ -123,6 +129,7 @@ async function convertWith({ webp, pixels, reduce }: RunWorkers, item: Conversio
       webp.canvasLacksWebp = true;
       return encodeInWorker();
     }, reduce),
+    host.decodesToBitmaps,
   );
   // Once the canvas and the decoded image are released.
   const output = settings.format === 'png' && pixels ? await pixels.optimisePng(blob) : blob;

@@ -1,4 +1,3 @@
-import { isDesktopShell } from '../shell-bridge/page-bridge';
 import { ImageError } from './image-error';
 import { checkImageDimensions } from './limits';
 
@@ -10,9 +9,10 @@ export interface DecodedImage {
 }
 
 // Decodes a file with the web view's image decoder and hands the decoded image to `use`. Whatever `use` does,
-// nothing of the decoded image outlives this call.
-export async function decodeImage<T>(file: Blob, use: (image: DecodedImage) => Promise<T>): Promise<T> {
-  const bitmap = prefersBitmaps() ? await decodeToBitmap(file) : null;
+// nothing of the decoded image outlives this call. `toBitmap`: straight into a bitmap, where the host's engine is
+// faster that way (Host.decodesToBitmaps), through an image element otherwise.
+export async function decodeImage<T>(file: Blob, use: (image: DecodedImage) => Promise<T>, toBitmap: boolean): Promise<T> {
+  const bitmap = toBitmap ? await decodeToBitmap(file) : null;
   if (!bitmap) return decodeWithElement(file, use);
   try {
     checkImageDimensions(bitmap.width, bitmap.height);
@@ -20,13 +20,6 @@ export async function decodeImage<T>(file: Blob, use: (image: DecodedImage) => P
   } finally {
     bitmap.close();
   }
-}
-
-// Browsers decode a file straight into a bitmap faster than through an image element, whose pixels the first draw
-// decodes a second time, and a closed bitmap gives its memory back at once. WebKitGTK, the desktop shell's engine,
-// is slower that way, so the shell keeps the element.
-function prefersBitmaps(): boolean {
-  return typeof createImageBitmap === 'function' && !isDesktopShell();
 }
 
 // Upright as the element shows it, in the same colours. A file the bitmap decoder refuses (an SVG, for one) goes

@@ -1,4 +1,4 @@
-import { readableFile } from '../shell-bridge/page-bridge';
+import type { Host } from '../shell-bridge/host';
 import { usingBytes } from './buffer-release';
 import { checkImageComplete } from './completeness';
 import { decodeImage } from './decode';
@@ -18,12 +18,15 @@ export interface ImportedImage {
   thumbnail: Blob;
 }
 
+// What inspection needs of the page's host.
+export type InspectionHost = Pick<Host, 'readableFile' | 'decodesToBitmaps'>;
+
 // Checks run cheapest first: size before reading, header before decoding, declared dimensions and a whole file
 // before the decoder sees it.
-export async function inspectImageFile(file: File): Promise<ImportedImage> {
+export async function inspectImageFile(file: File, host: InspectionHost): Promise<ImportedImage> {
   if (file.size > MAX_FILE_BYTES) throw new ImageError('fileTooLarge');
   // In the desktop shell a dropped file's bytes arrive only now, as a browser reads a dropped file only now.
-  const delivered = await readableFile(file);
+  const delivered = await host.readableFile(file);
   const header = usingBytes(await delivered.arrayBuffer(), (bytes) => {
     const header = readImageHeader(bytes);
     checkImageDimensions(header.width, header.height);
@@ -37,7 +40,7 @@ export async function inspectImageFile(file: File): Promise<ImportedImage> {
       encodeCanvas(canvas, 'image/png'),
     );
     return { ...size, format: header.format, file: kept, thumbnail };
-  });
+  }, host.decodesToBitmaps);
 }
 
 // A declared type that is wrong or empty is replaced by the real one; the copy shares the original's bytes.

@@ -1,5 +1,6 @@
 // Runs inside Chromium: converts files with the real pipeline and reports the result, what reached the canvas
 // encoder and the WebP worker, and whether every resource was released.
+import { pageHost } from '../../shell-bridge/host';
 import { convertImage, startConversionRun, type OutputSettings } from '../../pipeline/convert';
 import { ImageError } from '../../pipeline/image-error';
 import { toBase64 } from '../../testkit/in-page/base64';
@@ -62,7 +63,7 @@ export async function convert(request: ConvertRequest): Promise<ConvertOutcome> 
   const file = new File([await (await fetch(request.url)).arrayBuffer()], request.name, { type: request.type });
   const observation = observe(request.canvas, [], request.pixelTools, request.scaling);
   try {
-    const result = await convertImage({ file, width: request.width, height: request.height }, request.settings);
+    const result = await convertImage({ file, width: request.width, height: request.height }, request.settings, pageHost());
     const observed = observation.finish();
     return {
       ok: true,
@@ -97,7 +98,7 @@ export interface RunOutcome {
 export async function convertRun(requests: ConvertRequest[], canvas: CanvasEncoder, answers?: CanvasAnswer[]): Promise<RunOutcome> {
   const files = await Promise.all(requests.map(async ({ url, name, type }) => new File([await (await fetch(url)).arrayBuffer()], name, { type })));
   const observation = observe(canvas, answers);
-  const run = startConversionRun();
+  const run = startConversionRun(pageHost());
   const outcomes: string[] = [];
   const bytes: (string | null)[] = [];
   const terminatedWhileRunning: number[] = [];

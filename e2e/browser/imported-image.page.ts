@@ -1,5 +1,6 @@
 // Runs inside Chromium: inspects files with the real pipeline and reports what happened, including every
 // resource that the pipeline made and whether it was released.
+import { pageHost } from '../../shell-bridge/host';
 import { decodeImage } from '../../pipeline/decode';
 import { ImageError } from '../../pipeline/image-error';
 import { inspectImageFile, type ImportedImage } from '../../pipeline/imported-image';
@@ -174,7 +175,7 @@ export async function inspect(description: FileDescription, fault: InjectedFault
   resetTracking(state);
   let result: ImportedImage;
   try {
-    result = await inspectImageFile(file);
+    result = await inspectImageFile(file, pageHost());
   } catch (error) {
     const name = error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`;
     return { ok: false, error: name, released: released(state) };
@@ -233,7 +234,7 @@ function injectFault(fault: InjectedFault): () => void {
 export async function decodeSvgOfSize(width: number, height: number): Promise<string> {
   const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}"><rect width="10" height="10" fill="red"/></svg>`;
   try {
-    return await decodeImage(new Blob([svg], { type: 'image/svg+xml' }), async (image) => `${image.width} × ${image.height}`);
+    return await decodeImage(new Blob([svg], { type: 'image/svg+xml' }), async (image) => `${image.width} × ${image.height}`, pageHost().decodesToBitmaps);
   } catch (error) {
     return error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`;
   }

@@ -1,3 +1,4 @@
+import { pageHost } from '../../shell-bridge/host';
 import { saveFile } from '../../export/save-file';
 import { buildZipArchive } from '../../export/zip-builder';
 
@@ -7,7 +8,7 @@ export interface SaveOutcome {
 }
 
 export async function saveBytes(bytes: number[], name: string): Promise<SaveOutcome> {
-  const completed = await saveFile(new Blob([Uint8Array.from(bytes)]), name);
+  const completed = await saveFile(new Blob([Uint8Array.from(bytes)]), name, pageHost().saving);
   return { completed, linksLeft: document.querySelectorAll('a').length };
 }
 

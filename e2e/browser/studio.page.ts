@@ -1,5 +1,6 @@
 // Runs inside Chromium: the studio's controller with the real pipeline and export functions, fed files the test
 // serves, reporting what a user would see of items, notices and results.
+import { browserHost, desktopHost, type Host } from '../../shell-bridge/host';
 import { catalogFor } from '../../ui/i18n/catalogs';
 import { renderText } from '../../ui/i18n/deferred-text';
 import type { Language } from '../../ui/i18n/language';
@@ -30,9 +31,34 @@ export interface StudioView {
 }
 
 let studio: Studio | undefined;
+let host: Host = browserHost;
+// What the desktop shell's save dialog answered, as a stand-in for it: each command the page sent.
+const sentToShell: string[] = [];
+
+// The studio afresh, for a page in a browser or inside the desktop shell. For the latter, the page gets a stand-in
+// for the shell's bridge that chooses a path in every save dialog and takes every write.
+export function useHost(name: 'browser' | 'desktop'): void {
+  host = name === 'desktop' ? desktopHost : browserHost;
+  studio = undefined;
+  // A test before may have left the studio's language German, which a new studio would start in.
+  current().changeLanguage('en');
+  if (name !== 'desktop') return;
+  const bridge = {
+    restartReason: null,
+    invoke: async (command: string) => {
+      sentToShell.push(command);
+      return command === 'dialog/save' ? '/home/user/Pictures/chosen' : null;
+    },
+  };
+  Object.assign(globalThis, { __TESSMORA_IPC__: bridge });
+}
+
+export function commandsSentToShell(): string[] {
+  return [...sentToShell];
+}
 
 function current(): Studio {
-  studio ??= createStudio();
+  studio ??= createStudio(host);
   return studio;
 }
 
@@ -78,6 +104,11 @@ export async function importFiles(fixtures: FixtureFile[], oversized = false): P
 export async function convertWith(changes: SettingChange[]): Promise<StudioView> {
   for (const change of changes) current().changeSetting(change);
   await current().convertAll();
+  return view();
+}
+
+export async function saveAll(): Promise<StudioView> {
+  await current().saveAll();
   return view();
 }
 

@@ -25,10 +25,16 @@ afterAll(async () => {
   await session?.close();
 });
 
-describe('the studio with the real pipeline', () => {
+// The same workflows wherever the page runs: in a browser, and as inside the desktop shell, whose host decodes
+// through an image element and saves through the save dialog (a stand-in for the shell's bridge answers it).
+describe.each([
+  ['in a browser', 'browser', 'ZIP download started.', []],
+  ['inside the desktop shell', 'desktop', 'ZIP archive saved.', ['dialog/save', 'fs/write-file']],
+] as const)('the studio with the real pipeline, %s', (_, host, savedAll, sentToShell) => {
   let imported: StudioView;
 
   beforeAll(async () => {
+    await callPage(session.page, PAGE, 'useHost', host);
     const photos = await Promise.all(
       PHOTOS.map((path) => {
         const name = path.split('/').at(-1)!;
@@ -93,6 +99,11 @@ describe('the studio with the real pipeline', () => {
     ]);
     expect(converted.items[0]?.result).toMatchObject({ name: 'Dune-tessmora.jpg', type: 'image/jpeg', width: 1680 });
     expect(converted.items.every((item) => item.error === null)).toBe(true);
+  });
+
+  it('saves all results as one archive as the host saves', async () => {
+    expect((await callPage<StudioView>(session.page, PAGE, 'saveAll')).notice).toEqual({ tone: 'info', text: savedAll });
+    expect(await callPage(session.page, PAGE, 'commandsSentToShell')).toEqual(sentToShell);
   });
 
   it('re-words the notice in German and keeps the file names', async () => {

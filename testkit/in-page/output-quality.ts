@@ -1,6 +1,7 @@
 // Runs in the page (Chromium through the browser harness, WebKitGTK through the shell's test pages): conversions of
 // single files with the pixel tools and with the canvas alone, whose results a benchmark judges against references
 // of its own, and the PNG optimiser timed on its own.
+import { pageHost } from '../../shell-bridge/host';
 import { startConversionRun, type OutputSettings } from '../../pipeline/convert';
 import { openPixelSession } from '../../pipeline/pixels/pixel-session';
 import { fromBase64, toBase64 } from './base64';
@@ -31,7 +32,7 @@ function file(key: string): File {
 
 // `tools` false leaves the scaling and the PNG to the canvas, as the studio did before the pixel tools.
 export async function convertFile(key: string, width: number, height: number, settings: OutputSettings, tools: boolean): Promise<ConvertedFile> {
-  const run = startConversionRun(tools ? undefined : null);
+  const run = startConversionRun(pageHost(), tools ? undefined : null);
   try {
     const start = performance.now();
     const result = await run.convert({ file: file(key), width, height }, settings);

@@ -2,6 +2,7 @@
 // engine offers to draw a photo at the target size and read its pixels back, each timed from the draw to the last
 // byte read (an accelerated canvas draws only when it is read), and each compared with the way conversion reads
 // today: a canvas's whole getImageData.
+import { pageHost } from '../../shell-bridge/host';
 import { decodeImage } from '../../pipeline/decode';
 import { fromBase64 } from './base64';
 
@@ -107,5 +108,5 @@ export async function timeReadBacks(width: number, height: number, rounds: numbe
       }
     }
     return results;
-  });
+  }, pageHost().decodesToBitmaps);
 }

@@ -1,12 +1,13 @@
 // Runs in the page (Chromium through the browser harness, WebKitGTK through the shell's test pages): the studio's
 // own controller with the real pipeline, timed as a user's batch would run.
+import { pageHost } from '../../shell-bridge/host';
 import { startConversionRun } from '../../pipeline/convert';
 import type { ImageFormat } from '../../pipeline/formats';
 import { catalogFor } from '../../ui/i18n/catalogs';
 import { renderText } from '../../ui/i18n/deferred-text';
 import { chooseStartLanguage } from '../../ui/i18n/language-preference';
 import { Studio } from '../../ui/studio/controller';
-import { browserStudioDependencies } from '../../ui/studio/dependencies';
+import { studioDependencies } from '../../ui/studio/dependencies';
 import { fromBase64 } from './base64';
 import { watchStages, type StageTimes } from './stages';
 
@@ -38,8 +39,9 @@ let canvasAlone = false;
 
 // The studio as the page runs it, but for that choice.
 function current(): Studio {
+  const host = pageHost();
   studio ??= new Studio(
-    { ...browserStudioDependencies(), startConversionRun: () => startConversionRun(canvasAlone ? null : undefined) },
+    { ...studioDependencies(host), startConversionRun: () => startConversionRun(host, canvasAlone ? null : undefined) },
     chooseStartLanguage(),
   );
   return studio;

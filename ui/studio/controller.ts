@@ -51,7 +51,7 @@ export class Studio implements StudioController {
     this.#state = initialStudioState(language);
     // The shell loaded the studio again after its web content had ended: whatever was in the queue is gone, the
     // output settings come back as they were set.
-    const restart = deps.restartReason();
+    const restart = deps.host.restartReason();
     if (restart) {
       this.#state = {
         ...this.#state,
@@ -310,7 +310,7 @@ export class Studio implements StudioController {
   ): Promise<void> {
     try {
       if (!(await save())) return;
-      this.#update({ notice: info(entryText(this.#deps.isDesktopShell() ? savedKey : downloadedKey)) });
+      this.#update({ notice: info(entryText(this.#deps.host.saving === 'dialog' ? savedKey : downloadedKey)) });
     } catch {
       this.#update({ notice: error(entryText('saveError')) });
     }

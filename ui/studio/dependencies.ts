@@ -1,5 +1,4 @@
-import type { RestartReason } from '../../shell-bridge/contract';
-import { isDesktopShell, restartReason } from '../../shell-bridge/page-bridge';
+import type { Host } from '../../shell-bridge/host';
 import { saveFile } from '../../export/save-file';
 import { buildZipArchive } from '../../export/zip-builder';
 import { startConversionRun, type ConversionResult, type ConversionRun } from '../../pipeline/convert';
@@ -20,9 +19,9 @@ export interface StudioDependencies {
   startConversionRun(): ConversionRun;
   buildZipArchive(results: readonly ConversionResult[]): Promise<Blob>;
   saveFile(bytes: Blob, name: string): Promise<boolean>;
-  isDesktopShell(): boolean;
-  // Why the desktop shell loaded the studio again, or null.
-  restartReason(): RestartReason | null;
+  // What the studio itself needs of where the page runs: how a save ends (saved, or handed to the browser), and why
+  // the desktop shell loaded the studio again.
+  readonly host: Pick<Host, 'saving' | 'restartReason'>;
   rememberLanguage(language: Language): void;
   // The output settings kept for a studio loaded again, and keeping them.
   keptSettings(): KeptSettings | null;
@@ -35,15 +34,15 @@ export interface StudioDependencies {
   moveFocus(element: HTMLElement): void;
 }
 
-export function browserStudioDependencies(): StudioDependencies {
+// The real set, for the page's host.
+export function studioDependencies(host: Host): StudioDependencies {
   return {
     droppedItems,
-    inspectImageFile,
-    startConversionRun,
+    inspectImageFile: (file) => inspectImageFile(file, host),
+    startConversionRun: () => startConversionRun(host),
     buildZipArchive,
-    saveFile,
-    isDesktopShell,
-    restartReason,
+    saveFile: (bytes, name) => saveFile(bytes, name, host.saving),
+    host,
     rememberLanguage: (language) => rememberLanguage(language),
     keptSettings: () => keptSettings(),
     keepSettings: (settings) => keepSettings(settings),

@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
+import { browserHost, desktopHost } from '../../shell-bridge/host';
 import { deferred, fakeWorld, importSized, shownNoticeText, studioIn } from './testing/fakes';
 
 async function studioWithResults(count: number, desktop = true) {
   const world = fakeWorld();
-  world.desktop = desktop;
+  world.host = desktop ? desktopHost : browserHost;
   const studio = studioIn(world);
   await importSized(studio, count);
   await studio.convertAll();

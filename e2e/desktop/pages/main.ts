@@ -2,6 +2,7 @@
 // scheme and policy, and reports what the canvas encoder produced and what the WebP worker answered, which the
 // studio does not show. It also offers the WebP stress (stress.ts) and the studio's controller timed by the batch
 // benchmarks.
+import { pageHost } from '../../../shell-bridge/host';
 import { convertImage, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
 import * as studioBatch from '../../../testkit/in-page/studio-batch';
@@ -42,7 +43,7 @@ async function convertInShell(request: ConversionRequest): Promise<ConversionOut
   const file = new File([fromBase64(request.bytes)], request.name, { type: request.type });
   const observation = observe();
   try {
-    const result = await convertImage({ file, width: request.width, height: request.height }, request.settings);
+    const result = await convertImage({ file, width: request.width, height: request.height }, request.settings, pageHost());
     const bytes = toBase64(new Uint8Array(await result.blob.arrayBuffer()));
     return { ok: true, width: result.width, height: result.height, type: result.blob.type, name: result.name, bytes, observed: await observation.finish() };
   } catch (error) {

@@ -2,6 +2,7 @@
 // conversion runs as the studio's convert workflow makes them. The test compares every result with native cwebp
 // on the very pixels that went to the worker, so each conversion also reports those pixels (a hash, and the bytes
 // when asked) and whether their buffer was transferred. The Chromium stress runs the same module.
+import { pageHost } from '../../../shell-bridge/host';
 import { startConversionRun, type ConversionRun, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
 import { fromBase64, toBase64 } from '../../../testkit/in-page/base64';
@@ -30,7 +31,7 @@ function keepSource(key: string, bytes: string, name: string, type: string, widt
 
 export function startRun(): void {
   run?.finish();
-  run = startConversionRun();
+  run = startConversionRun(pageHost());
 }
 
 export function finishRun(): void {

@@ -1,5 +1,6 @@
 // Small stand-ins for what the studio's workflows call, for testing the workflow rules in Node: each records its
 // calls and answers as the test says.
+import { desktopHost, type Host } from '../../../shell-bridge/host';
 import type { RestartReason } from '../../../shell-bridge/contract';
 import type { ConversionResult, ConversionSource, OutputSettings } from '../../../pipeline/convert';
 import { ImageError, type ImageErrorCode } from '../../../pipeline/image-error';
@@ -57,7 +58,8 @@ export interface FakeWorld {
   // The answer of the next saves: true, false (dismissed) or a failure.
   saveAnswer: boolean | 'fail';
   archiveFails: boolean;
-  desktop: boolean;
+  // Where the page runs: the real hosts' own answers, but for the restart reason, which the world holds.
+  host: Host;
   // Why the shell loaded the studio again, if it did.
   restart: RestartReason | null;
   // The output settings kept for a studio loaded again.
@@ -84,7 +86,7 @@ export function fakeWorld(): FakeWorld {
     resultSizes: new Map(),
     saveAnswer: true,
     archiveFails: false,
-    desktop: true,
+    host: desktopHost,
     restart: null,
     conversionGate: undefined,
     window: new EventTarget(),
@@ -130,8 +132,9 @@ export function fakeWorld(): FakeWorld {
       if (world.saveAnswer === 'fail') throw new Error('forbidden path: /x');
       return world.saveAnswer;
     },
-    isDesktopShell: () => world.desktop,
-    restartReason: () => world.restart,
+    get host() {
+      return { ...world.host, restartReason: () => world.restart };
+    },
     rememberLanguage: (language) => world.remembered.push(language),
     keptSettings: () => world.keptSettings,
     keepSettings: ({ format, quality, resize, maxEdgeText }) => {
