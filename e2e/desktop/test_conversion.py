@@ -10,7 +10,7 @@ import unittest
 from pathlib import Path
 
 from shell_test_cases import DesktopTestCase
-from studio_page import MEADOW
+from studio_fixtures import MEADOW
 from test_shell import POLICY, script_hash
 from testkit.desktop.harness import TEST_PAGES, TEST_PAGES_APP
 

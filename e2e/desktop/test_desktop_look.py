@@ -10,7 +10,7 @@ import unittest
 from context_menu import menu_windows
 from screen import colour_count, light_share, luminance, picture, region_colour, row_colours
 from shell_test_cases import DesktopTestCase, SavingTestCase
-from studio_page import ARC, FLOWER
+from studio_fixtures import ARC, FLOWER
 from testkit.desktop.harness import (IN_MEMORY_SETTINGS, ROOT, AppEnvironment, VirtualDisplay, WebDriverService,
                                      wait_for_paint, wait_until)
 from testkit.desktop.services_page import SAVE_OPTIONS

@@ -6,7 +6,7 @@ page says anything else; and where the keyboard focus is, ringed, once a run or 
 import unittest
 
 from shell_test_cases import SavingTestCase
-from studio_page import FLOWER, open_file_picker
+from studio_fixtures import FLOWER, open_file_picker
 from testkit.desktop.harness import (IN_MEMORY_SETTINGS, AppEnvironment, VirtualDisplay, prepared_with_webdriver,
                                      running_app, visible_windows, wait_until)
 from testkit.desktop.services_page import SAVE_OPTIONS

@@ -7,7 +7,7 @@ import subprocess
 import unittest
 
 from shell_test_cases import DesktopTestCase
-from studio_page import FLOWER, FLOWER_SIZE
+from studio_fixtures import FLOWER, FLOWER_SIZE
 from testkit.desktop.harness import wait_until
 from testkit.desktop.studio_page import NOTICE, open_studio, press
 

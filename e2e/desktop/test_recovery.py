@@ -13,7 +13,7 @@ from pathlib import Path
 
 from screen import region_colour
 from stop_dialog import STOP_TITLE, stopped_with_the_dialog
-from studio_page import AQUA, FLOWER, PRESS_AND_AWAIT_SAVE, open_file_picker
+from studio_fixtures import AQUA, FLOWER, PRESS_AND_AWAIT_SAVE, open_file_picker
 from testkit.desktop.harness import (APP, AS_APP_USER, BINARIES, IN_MEMORY_SETTINGS, ROOT, WEBDRIVER_APP, AppEnvironment,
                                      VirtualDisplay, WebDriverService, app_folder, free_port, give_to_app_user,
                                      prepared_with_webdriver, running_app, visible_windows, wait_for_paint, wait_until)

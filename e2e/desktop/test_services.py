@@ -16,29 +16,18 @@ from testkit.desktop.services_page import SAVE_OPTIONS, ShellPage, pattern_bytes
 
 
 class NativeServices(SavingTestCase):
-    def test_chosen_path_takes_16_mib_byte_for_byte_and_each_write_replaces_it(self):
-        target = self.folder / 'tessmora-images.zip'
-        self.assertEqual(self.shell.save(str(target)), {'value': str(target)})
-        size = 16 * 1024 * 1024
-        self.assertEqual(self.shell.write_file(str(target), size), {'value': '<nothing>'})
-        self.assertEqual(target.stat().st_size, size)
-        self.assertEqual(hashlib.sha256(target.read_bytes()).digest(), hashlib.sha256(pattern_bytes(size)).digest())
-        self.assertEqual(self.shell.write_file(str(target), 1000), {'value': '<nothing>'})
-        self.assertEqual(target.read_bytes(), pattern_bytes(1000))
-
-    def test_an_empty_write_empties_the_chosen_file(self):
-        target = self.folder / 'empty.zip'
-        target.write_bytes(b'earlier contents')
-        self.assertEqual(self.shell.save(str(target), confirm_replace=True), {'value': str(target)})
-        self.assertEqual(self.shell.write_file(str(target), 0), {'value': '<nothing>'})
-        self.assertEqual(target.read_bytes(), b'')
-
-    def test_choosing_an_existing_file_and_confirming_replaces_it_completely(self):
+    def test_the_chosen_path_takes_each_write_whole_replacing_the_one_before(self):
+        # One round trip through the real dialog, onto a file that exists (it asks to confirm the replace); the path
+        # chosen then takes every write, each replacing the file completely, down to none at all. The C++ tests
+        # cover the write's own cases.
         target = self.folder / 'existing.zip'
         target.write_bytes(b'x' * 5000)
         self.assertEqual(self.shell.save(str(target), confirm_replace=True), {'value': str(target)})
-        self.assertEqual(self.shell.write_file(str(target), 10), {'value': '<nothing>'})
-        self.assertEqual(target.read_bytes(), pattern_bytes(10))
+        for size in [16 * 1024 * 1024, 1000, 10, 0]:
+            with self.subTest(size=size):
+                self.assertEqual(self.shell.write_file(str(target), size), {'value': '<nothing>'})
+                self.assertEqual(hashlib.sha256(target.read_bytes()).digest(),
+                                 hashlib.sha256(pattern_bytes(size)).digest())
 
     def test_non_ascii_name_is_written_under_its_decoded_name(self):
         # Suggested by the page (folder part and name), so the name needs no typing.

@@ -12,7 +12,7 @@ from pathlib import Path
 from drag_source import DragHand, DragSource
 from file_watch import OpenWatch
 from shell_test_cases import SavingTestCase
-from studio_page import AQUA, ARC, FLOWER, MEADOW, PHOTOS, PRESS_AND_AWAIT_SAVE
+from studio_fixtures import AQUA, ARC, FLOWER, MEADOW, PHOTOS, PRESS_AND_AWAIT_SAVE
 from testkit.desktop.harness import app_folder, wait_until
 from testkit.desktop.studio_page import open_studio, press, wait_for_notice
 

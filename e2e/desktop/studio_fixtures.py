@@ -1,5 +1,5 @@
-"""What the desktop tests hand the studio's own page: the photos, and a press that ends in a save. Opening the
-studio, its notice and its buttons come from testkit/desktop/studio_page.py."""
+"""What the desktop tests hand the studio: the photos, a press that ends in a save, and the file picker opened with
+the pointer. Driving the studio, its notice and its buttons come from testkit/desktop/studio_page.py."""
 
 from testkit.desktop.harness import ROOT, AppEnvironment, visible_windows, wait_for_paint, wait_until
 
