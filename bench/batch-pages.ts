@@ -58,7 +58,9 @@ async function rendererOf(page: Page): Promise<number> {
     const events: TraceEvent[] = [];
     session.on('Tracing.dataCollected', ({ value }) => events.push(...(value as unknown as TraceEvent[])));
     const complete = new Promise((resolvePromise) => session.once('Tracing.tracingComplete', resolvePromise));
-    await session.send('Tracing.start', { traceConfig: { includedCategories: ['disabled-by-default-devtools.timeline'] } });
+    await session.send('Tracing.start', {
+      traceConfig: { includedCategories: ['disabled-by-default-devtools.timeline'] },
+    });
     await session.send('Tracing.end');
     await complete;
     const frames = events.find((event) => event.name === 'TracingStartedInBrowser')?.args?.data?.frames ?? [];

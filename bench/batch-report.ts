@@ -40,7 +40,6 @@ const TOOLS_GOALS: Record<ImageFormat, number> = { webp: 1.15, jpeg: 1.15, png: 
 // How far the page's process may rise above its idle size while it converts a batch one image at a time.
 const PAGE_PEAK_GOAL_MIB = 600;
 
-
 const seconds = (ms: number) => `${(ms / 1000).toFixed(1)} s`;
 const kibibytes = (bytes: number) => `${(bytes / 1024).toFixed(0)} KiB`;
 const ratio = (value: number) => `${value.toFixed(2)}×`;
@@ -57,8 +56,15 @@ export interface PageAtRest {
   idle: number;
 }
 
-export function reportImport(engine: string, photos: readonly ListedPhoto[], rounds: readonly ImportRound[], page: PageAtRest): void {
-  console.log(`${engine}: import of ${describe(photos)}, time to the last thumbnail, median of ${rounds.length} paired rounds:`);
+export function reportImport(
+  engine: string,
+  photos: readonly ListedPhoto[],
+  rounds: readonly ImportRound[],
+  page: PageAtRest,
+): void {
+  console.log(
+    `${engine}: import of ${describe(photos)}, time to the last thumbnail, median of ${rounds.length} paired rounds:`,
+  );
   const added = rounds.map((r) => r.studio.added).join(', ');
   console.log(
     `  studio ${seconds(median(rounds.map((r) => r.studio.ms)))} (items added: ${added}); native decode + 112-pixel ` +
@@ -79,7 +85,9 @@ export function reportBatch(
   idle: number,
 ): void {
   const goal = GOALS[engine]?.[format];
-  console.log(`${engine}: ${describe(photos)} → ${format} q82, long edge 1920, median of ${rounds.length} paired rounds:`);
+  console.log(
+    `${engine}: ${describe(photos)} → ${format} q82, long edge 1920, median of ${rounds.length} paired rounds:`,
+  );
   const converted = rounds.map((r) => `${r.studio.converted}/${r.studio.total}`).join(', ');
   console.log(
     `  studio convertAll ${seconds(median(rounds.map((r) => r.studio.ms)))} (converted ${converted}); ` +
@@ -100,7 +108,8 @@ export function reportBatch(
       `all processes after the run ${rounds.map((r) => mebibytes(r.idle)).join(' → ')}; ` +
       `native peak ${mebibytes(median(rounds.map((r) => r.native.peakBytes)))}`,
   );
-  for (const error of new Set(rounds.flatMap((r) => [...r.studio.errors, ...r.canvasAlone.errors]))) console.log(`  failed: ${error}`);
+  for (const error of new Set(rounds.flatMap((r) => [...r.studio.errors, ...r.canvasAlone.errors])))
+    console.log(`  failed: ${error}`);
 }
 
 // The page's process over runs in a row, each peak against its idle size: a page that keeps what a run no longer
@@ -115,7 +124,12 @@ function pageMemory(rounds: readonly BatchRound[], idle: number): string {
 
 const aboveIdle = (bytes: number, idle: number) => `${bytes >= idle ? '+' : '−'}${mebibytes(Math.abs(bytes - idle))}`;
 
-export function reportLargeBatch(engine: string, photos: readonly ListedPhoto[], round: BatchRound, idle: number): void {
+export function reportLargeBatch(
+  engine: string,
+  photos: readonly ListedPhoto[],
+  round: BatchRound,
+  idle: number,
+): void {
   console.log(`${engine}: ${describe(photos)} → webp q82, long edge 1920:`);
   console.log(
     `  converted ${round.studio.converted}/${round.studio.total} in ${seconds(round.studio.ms)} ` +

@@ -41,7 +41,8 @@ function compare(label: string, large: Uint8Array, small: Uint8Array): void {
     () => readImageHeader(large),
     () => readImageHeader(small),
   );
-  const size = (bytes: Uint8Array) => (bytes.length >= MiB ? `${(bytes.length / MiB).toFixed(1)} MiB` : `${bytes.length} B`);
+  const size = (bytes: Uint8Array) =>
+    bytes.length >= MiB ? `${(bytes.length / MiB).toFixed(1)} MiB` : `${bytes.length} B`;
   const micros = (ms: number) => `${(ms * 1000).toFixed(2)} µs`;
   console.log(
     `readImageHeader ${label}: ${size(large)} ${micros(subjectTime)} / ${size(small)} ${micros(referenceTime)} = ` +

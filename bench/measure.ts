@@ -6,7 +6,12 @@ export interface Comparison {
 
 // Times `subject` against `reference` in alternating rounds, so a machine that gets busier or quieter during the
 // run shifts both alike; the ratio is the median of the rounds' ratios.
-export function compareCallTimes(subject: () => void, reference: () => void, callsPerRound = 20000, rounds = 15): Comparison {
+export function compareCallTimes(
+  subject: () => void,
+  reference: () => void,
+  callsPerRound = 20000,
+  rounds = 15,
+): Comparison {
   const timeRound = (work: () => void) => {
     const start = performance.now();
     for (let i = 0; i < callsPerRound; i += 1) work();
@@ -31,5 +36,7 @@ export function compareCallTimes(subject: () => void, reference: () => void, cal
 export function median(values: readonly number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = sorted.length / 2;
-  return sorted.length % 2 ? (sorted[Math.floor(middle)] ?? NaN) : ((sorted[middle - 1] ?? NaN) + (sorted[middle] ?? NaN)) / 2;
+  return sorted.length % 2
+    ? (sorted[Math.floor(middle)] ?? NaN)
+    : ((sorted[middle - 1] ?? NaN) + (sorted[middle] ?? NaN)) / 2;
 }

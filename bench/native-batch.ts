@@ -14,7 +14,9 @@ export async function runNativeBatch(job: NativeJob, maxEdge: number, folder: st
   const sampler = new ProcessSampler(`native-batch.sh ${job} `);
   try {
     await sampler.take();
-    const [ms = NaN, cpuMs = NaN] = execFileSync('bash', ['bench/native-batch.sh', job, String(maxEdge), folder], { encoding: 'utf8' })
+    const [ms = NaN, cpuMs = NaN] = execFileSync('bash', ['bench/native-batch.sh', job, String(maxEdge), folder], {
+      encoding: 'utf8',
+    })
       .trim()
       .split(' ')
       .map(Number);

@@ -6,7 +6,14 @@
 import { readFileSync } from 'node:fs';
 import { fitWithin } from '../pipeline/fit';
 import type { OutputSettings } from '../pipeline/convert';
-import { checkerboard, decodeToRgba, lanczosReference, optipng, withImageMagick, type Rgba } from '../pipeline/pixels/testing/images';
+import {
+  checkerboard,
+  decodeToRgba,
+  lanczosReference,
+  optipng,
+  withImageMagick,
+  type Rgba,
+} from '../pipeline/pixels/testing/images';
 import { greyLevels, psnr } from '../pipeline/pixels/testing/measures';
 import { imagemagick } from '../pipeline/testing/real-encoders';
 import { readPhotoList, STRESS_PHOTOS, type ListedPhoto } from '../testkit/photo-list';
@@ -32,7 +39,13 @@ interface Source {
 }
 
 const photos = readPhotoList(STRESS_PHOTOS);
-const sourceOf = (photo: ListedPhoto): Source => ({ key: photo.name, bytes: readFileSync(photo.file), type: photo.type, width: photo.width, height: photo.height });
+const sourceOf = (photo: ListedPhoto): Source => ({
+  key: photo.name,
+  bytes: readFileSync(photo.file),
+  type: photo.type,
+  width: photo.width,
+  height: photo.height,
+});
 const named = (name: string) => {
   const photo = photos.find((candidate) => candidate.name.endsWith(name));
   if (!photo) throw new Error(`no stress photo ${name}`);
@@ -43,8 +56,20 @@ async function send(page: BatchPage, source: Source): Promise<void> {
   await page.call('receiveSource', source.key, Buffer.from(source.bytes).toString('base64'), source.type);
 }
 
-async function convert(page: BatchPage, source: Source, settings: OutputSettings, tools: boolean): Promise<{ bytes: Uint8Array; ms: number }> {
-  const converted = await page.call<ConvertedFile>('convertFile', source.key, source.width, source.height, settings, tools);
+async function convert(
+  page: BatchPage,
+  source: Source,
+  settings: OutputSettings,
+  tools: boolean,
+): Promise<{ bytes: Uint8Array; ms: number }> {
+  const converted = await page.call<ConvertedFile>(
+    'convertFile',
+    source.key,
+    source.width,
+    source.height,
+    settings,
+    tools,
+  );
   return { bytes: new Uint8Array(Buffer.from(converted.bytes, 'base64')), ms: converted.ms };
 }
 
@@ -54,9 +79,18 @@ const mark = (met: boolean) => (met ? 'met' : 'NOT MET');
 
 async function reductions(page: BatchPage): Promise<void> {
   const board = checkerboard(4000, 3000, 3);
-  const boardSource: Source = { key: 'checkerboard.png', bytes: withImageMagick(board, [], 'PNG24:out.png'), type: 'image/png', width: 4000, height: 3000 };
+  const boardSource: Source = {
+    key: 'checkerboard.png',
+    bytes: withImageMagick(board, [], 'PNG24:out.png'),
+    type: 'image/png',
+    width: 4000,
+    height: 3000,
+  };
   await send(page, boardSource);
-  const deviation = await both(async (tools) => greyLevels(decodeToRgba((await convert(page, boardSource, png(REDUCED_EDGE), tools)).bytes)).deviation);
+  const deviation = await both(
+    async (tools) =>
+      greyLevels(decodeToRgba((await convert(page, boardSource, png(REDUCED_EDGE), tools)).bytes)).deviation,
+  );
   console.log(
     `  checkerboard of 3-pixel squares, 4000 × 3000 to 500 × 375: standard deviation ${deviation.tools.toFixed(1)} grey ` +
       `levels with the pixel tools, ${deviation.canvas.toFixed(1)} with the canvas alone (goal < ${GOAL_DEVIATION}: ${mark(deviation.tools < GOAL_DEVIATION)})`,
@@ -67,7 +101,9 @@ async function reductions(page: BatchPage): Promise<void> {
     await send(page, source);
     const size = fitWithin(photo, REDUCED_EDGE);
     const reference = lanczosReference(decodeToRgba(source.bytes), size.width, size.height);
-    const quality = await both(async (tools) => psnr(decodeToRgba((await convert(page, source, png(REDUCED_EDGE), tools)).bytes), reference));
+    const quality = await both(async (tools) =>
+      psnr(decodeToRgba((await convert(page, source, png(REDUCED_EDGE), tools)).bytes), reference),
+    );
     const factor = Math.max(photo.width, photo.height) / REDUCED_EDGE;
     console.log(
       `  ${photo.name} (${photo.width} × ${photo.height}) reduced ${factor.toFixed(1)}× to ${size.width} × ${size.height}: ` +
@@ -85,7 +121,12 @@ function samePixels(a: Rgba, b: Rgba): boolean {
 async function pngResults(page: BatchPage, source: Source, label: string, maxEdge: number | null): Promise<void> {
   await send(page, source);
   const { tools, canvas } = await both((useTools) => convert(page, source, png(maxEdge), useTools));
-  const canvasSource: Source = { ...source, key: `${source.key} as the canvas wrote it`, bytes: canvas.bytes, type: 'image/png' };
+  const canvasSource: Source = {
+    ...source,
+    key: `${source.key} as the canvas wrote it`,
+    bytes: canvas.bytes,
+    type: 'image/png',
+  };
   await send(page, canvasSource);
   const optimiser = await page.call<ConvertedFile>('timeOptimiser', canvasSource.key);
   const optimised = new Uint8Array(Buffer.from(optimiser.bytes, 'base64'));
@@ -105,11 +146,17 @@ const kib = (bytes: number) => `${(bytes / 1024).toFixed(0)} KiB`;
 const percentSmaller = (ours: number, theirs: number) => `${((1 - ours / theirs) * 100).toFixed(0)} % smaller`;
 
 async function pngs(page: BatchPage): Promise<void> {
-  for (const photo of photos.slice(0, PNG_PHOTOS)) await pngResults(page, sourceOf(photo), `${photo.name} within ${PNG_EDGE}`, PNG_EDGE);
+  for (const photo of photos.slice(0, PNG_PHOTOS))
+    await pngResults(page, sourceOf(photo), `${photo.name} within ${PNG_EDGE}`, PNG_EDGE);
   // Real art, flat and opaque: the canvas writes it many times larger than it needs.
   const desert = named('desert.png');
   const crop = imagemagick([desert.file, '-crop', '1200x800+1600+900', '+repage'], 'PNG24:crop.png');
-  await pngResults(page, { key: 'desert crop.png', bytes: crop, type: 'image/png', width: 1200, height: 800 }, 'a flat crop of desert.png, no resize', null);
+  await pngResults(
+    page,
+    { key: 'desert crop.png', bytes: crop, type: 'image/png', width: 1200, height: 800 },
+    'a flat crop of desert.png, no resize',
+    null,
+  );
   console.log(`  (the optimiser's goal: ≤ ${GOAL_OPTIMISER_MS} ms for a photo of about 1920 × 1280 in the worker)`);
 }
 

@@ -64,7 +64,8 @@ async function drag(page: Page, { from, by }: Drag): Promise<void> {
 const ms = (value: number) => `${value.toFixed(1)} ms`;
 
 function framesLine(label: string, frames: FrameSummary): string {
-  const long = frames.longFrames === null ? 'long animation frames not reported' : `${frames.longFrames} long animation frames`;
+  const long =
+    frames.longFrames === null ? 'long animation frames not reported' : `${frames.longFrames} long animation frames`;
   return (
     `  ${`${label}:`.padEnd(5)} frame interval median ${ms(frames.medianMs)}, p95 ${ms(frames.p95Ms)}, max ${ms(frames.maxMs)}; ` +
     `${(frames.slowShare * 100).toFixed(1)}% of ${frames.frames} frames over 25 ms; ${long}; ` +

@@ -18,14 +18,17 @@ const PAGE = '/testkit/in-page/read-back-ways.ts';
 
 type Timer = (photo: ListedPhoto) => Promise<ReadBackTimes[]>;
 
-
 function report(engine: string, photo: ListedPhoto, ways: ReadBackTimes[]): void {
   const size = fitWithin(photo, EDGE);
   const today = median(ways[0]?.ms ?? []);
-  console.log(`${engine}: ${photo.name} drawn at ${size.width} × ${size.height} and read back, median of ${ROUNDS} rounds:`);
+  console.log(
+    `${engine}: ${photo.name} drawn at ${size.width} × ${size.height} and read back, median of ${ROUNDS} rounds:`,
+  );
   for (const { way, ms, sameBytes } of ways) {
     const time = median(ms);
-    console.log(`  ${way}: ${time.toFixed(0)} ms, ${(time / today).toFixed(2)}× today's; ${sameBytes ? 'same bytes' : 'other bytes'}`);
+    console.log(
+      `  ${way}: ${time.toFixed(0)} ms, ${(time / today).toFixed(2)}× today's; ${sameBytes ? 'same bytes' : 'other bytes'}`,
+    );
   }
 }
 

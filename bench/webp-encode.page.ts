@@ -2,7 +2,14 @@
 import type { ModuleBuild } from '../pipeline/wasm/module-build';
 import type { WorkerTiming } from './webp-encode.worker';
 
-export async function timeInWorker(url: string, width: number, height: number, build: ModuleBuild, quality: number, repeats: number): Promise<number> {
+export async function timeInWorker(
+  url: string,
+  width: number,
+  height: number,
+  build: ModuleBuild,
+  quality: number,
+  repeats: number,
+): Promise<number> {
   const data = new Uint8Array(await (await fetch(url)).arrayBuffer());
   const worker = new Worker(new URL('./webp-encode.worker.ts', import.meta.url), { type: 'module' });
   try {

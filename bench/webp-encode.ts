@@ -35,9 +35,13 @@ function nativeMs(photo: Photo): number {
     writeFileSync(join(folder, 'in.pam'), photo.pam);
     let best = Infinity;
     for (let i = 0; i < REPEATS; i += 1) {
-      const { stderr } = spawnSync('cwebp', ['-v', '-q', String(QUALITY), '-m', '4', join(folder, 'in.pam'), '-o', join(folder, 'out.webp')], {
-        encoding: 'utf8',
-      });
+      const { stderr } = spawnSync(
+        'cwebp',
+        ['-v', '-q', String(QUALITY), '-m', '4', join(folder, 'in.pam'), '-o', join(folder, 'out.webp')],
+        {
+          encoding: 'utf8',
+        },
+      );
       const seconds = (label: string) => Number(new RegExp(`Time to ${label}: ([0-9.]+)s`).exec(stderr)?.[1]);
       const total = (seconds('read input') + seconds('encode picture')) * 1000;
       if (!Number.isFinite(total)) throw new Error(`cwebp printed no timing:\n${stderr}`);
@@ -77,17 +81,34 @@ async function withChromium<T>(
 ): Promise<T> {
   const server = await startHarnessServer();
   const session = await openHarnessAt(server.origin);
-  const call = <R>(module: string, name: string, ...args: unknown[]) => callPage<R>(session.page, module, name, ...args);
+  const call = <R>(module: string, name: string, ...args: unknown[]) =>
+    callPage<R>(session.page, module, name, ...args);
   try {
     return await use(
       async (photo, build) => {
         const url = await serveFixture(session.page, `${photo.name}.rgba`, photo.rgba);
-        return call<number>('/bench/webp-encode.page.ts', 'timeInWorker', url, photo.width, photo.height, build, QUALITY, REPEATS);
+        return call<number>(
+          '/bench/webp-encode.page.ts',
+          'timeInWorker',
+          url,
+          photo.width,
+          photo.height,
+          build,
+          QUALITY,
+          REPEATS,
+        );
       },
       async (photo) => {
         const url = await serveFixture(session.page, `${photo.name}@${photo.width}.rgba`, photo.rgba);
         await call('/testkit/in-page/webp-worker-timing.ts', 'fetchPixels', url);
-        return call<WorkerTimes>('/testkit/in-page/webp-worker-timing.ts', 'timeWorker', photo.width, photo.height, QUALITY, SESSION_ENCODES);
+        return call<WorkerTimes>(
+          '/testkit/in-page/webp-worker-timing.ts',
+          'timeWorker',
+          photo.width,
+          photo.height,
+          QUALITY,
+          SESSION_ENCODES,
+        );
       },
     );
   } finally {
@@ -108,7 +129,6 @@ async function withShell<T>(use: (timeSession: SessionTimer) => Promise<T>): Pro
     await page.close();
   }
 }
-
 
 // cwebp's best of REPEATS right before and right after the worker's session, so that the load the session met is
 // the load its reference met.
@@ -144,10 +164,12 @@ await withChromium(async (timeInChromium, timeSession) => {
         `native ${native.toFixed(1)} ms/MP; ${ratios.join('; ')}`,
     );
   }
-  for (const photo of studioPhotos) sessionRows.get(photo)?.push(sessionRow('Chromium', await besideNative(photo, timeSession)));
+  for (const photo of studioPhotos)
+    sessionRows.get(photo)?.push(sessionRow('Chromium', await besideNative(photo, timeSession)));
 });
 await withShell(async (timeSession) => {
-  for (const photo of studioPhotos) sessionRows.get(photo)?.push(sessionRow('shell', await besideNative(photo, timeSession)));
+  for (const photo of studioPhotos)
+    sessionRows.get(photo)?.push(sessionRow('shell', await besideNative(photo, timeSession)));
 });
 for (const row of rows) console.log(row);
 console.log('(ratios are module time per megapixel ÷ native cwebp time per megapixel; goal: SIMD ≤ 1.3×)');

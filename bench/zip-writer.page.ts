@@ -22,7 +22,8 @@ function makeEntries(): ZipEntry[] {
     const length = i === ENTRY_COUNT - 1 ? remaining : Math.floor((TOTAL_BYTES * weight) / weightSum);
     remaining -= length;
     const data = new Uint8Array(length);
-    for (let offset = 0; offset < length; offset += RANDOM_CHUNK) crypto.getRandomValues(data.subarray(offset, offset + RANDOM_CHUNK));
+    for (let offset = 0; offset < length; offset += RANDOM_CHUNK)
+      crypto.getRandomValues(data.subarray(offset, offset + RANDOM_CHUNK));
     return { name: `photo ${i + 1}-tessmora.webp`, data };
   });
 }
@@ -50,9 +51,18 @@ export function measureZipWriter(rounds: number): ZipWriterTimes {
   let sink = 0;
   const best = { zipMs: Infinity, copyMs: Infinity, crcMs: Infinity };
   for (let round = 0; round < rounds; round++) {
-    best.zipMs = Math.min(best.zipMs, timed(() => (sink ^= writeStoredZip(entries).length)));
-    best.copyMs = Math.min(best.copyMs, timed(() => (sink ^= copyAll(entries, TOTAL_BYTES).length)));
-    best.crcMs = Math.min(best.crcMs, timed(() => entries.forEach(({ data }) => (sink ^= crc32(data)))));
+    best.zipMs = Math.min(
+      best.zipMs,
+      timed(() => (sink ^= writeStoredZip(entries).length)),
+    );
+    best.copyMs = Math.min(
+      best.copyMs,
+      timed(() => (sink ^= copyAll(entries, TOTAL_BYTES).length)),
+    );
+    best.crcMs = Math.min(
+      best.crcMs,
+      timed(() => entries.forEach(({ data }) => (sink ^= crc32(data)))),
+    );
   }
   if (sink === 0.5) throw new Error('unreachable: keeps the results alive');
   return { ...best, totalBytes: TOTAL_BYTES };

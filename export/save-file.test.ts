@@ -51,9 +51,13 @@ describe('saveFile through the save dialog, as the desktop shell saves', () => {
     const shell = shellWith('/home/user/Pictures/a_b-tessmora.png');
     const bytes = trackedBlob([1, 2, 3, 250], shell.calls);
     await expect(saveFile(bytes, 'a/b-tessmora.png', 'dialog')).resolves.toBe(true);
-    expect(shell.dialogOptions).toEqual([{ defaultPath: 'a_b-tessmora.png', filters: [{ name: 'PNG', extensions: ['png'] }] }]);
+    expect(shell.dialogOptions).toEqual([
+      { defaultPath: 'a_b-tessmora.png', filters: [{ name: 'PNG', extensions: ['png'] }] },
+    ]);
     expect(shell.calls).toEqual(['save', 'read', 'writeFile']);
-    expect(shell.written).toEqual([{ path: '/home/user/Pictures/a_b-tessmora.png', bytes: Uint8Array.from([1, 2, 3, 250]) }]);
+    expect(shell.written).toEqual([
+      { path: '/home/user/Pictures/a_b-tessmora.png', bytes: Uint8Array.from([1, 2, 3, 250]) },
+    ]);
   });
 
   it.each([

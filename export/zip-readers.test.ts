@@ -79,7 +79,10 @@ describe('archives from writeStoredZip in real ZIP readers', () => {
   beforeAll(() => {
     folder = mkdtempSync(join(tmpdir(), 'tessmora-zip-'));
     archivePath = join(folder, 'tessmora-images.zip');
-    writeFileSync(archivePath, writeStoredZip(ENTRIES, () => CLOCK));
+    writeFileSync(
+      archivePath,
+      writeStoredZip(ENTRIES, () => CLOCK),
+    );
   });
 
   afterAll(() => rmSync(folder, { recursive: true, force: true }));
@@ -98,7 +101,9 @@ describe('archives from writeStoredZip in real ZIP readers', () => {
   });
 
   it("pass Python's zipfile testzip() and read back the written names, bytes and header fields", () => {
-    const listing = JSON.parse(execFileSync(PYTHON, ['-c', PYTHON_LISTING, archivePath], { encoding: 'utf8' })) as PythonListing;
+    const listing = JSON.parse(
+      execFileSync(PYTHON, ['-c', PYTHON_LISTING, archivePath], { encoding: 'utf8' }),
+    ) as PythonListing;
     expect(listing.bad).toBeNull();
     expect(listing.entries).toEqual(
       ENTRIES.map(({ name, data }) => ({

@@ -97,7 +97,9 @@ describe('writeStoredZip', () => {
 
   it('refuses a name of 65,536 UTF-8 bytes with code 11 and accepts 65,535', () => {
     const write = (name: string) => writeStoredZip([entry(name, [1])], WORKED_CLOCK);
-    expect(() => write('é'.repeat(32_768))).toThrow(expect.objectContaining({ code: 11, message: 'filename too long' }));
+    expect(() => write('é'.repeat(32_768))).toThrow(
+      expect.objectContaining({ code: 11, message: 'filename too long' }),
+    );
     expect(() => write('é'.repeat(32_767) + 'x')).not.toThrow();
   });
 
@@ -118,7 +120,9 @@ describe('writeStoredZip', () => {
       names.map((name, i) => entry(name, [i, i, i])),
       WORKED_CLOCK,
     );
-    expect(readStoredZip(archive).map((e) => [e.name, Array.from(e.data)])).toEqual(names.map((name, i) => [name, [i, i, i]]));
+    expect(readStoredZip(archive).map((e) => [e.name, Array.from(e.data)])).toEqual(
+      names.map((name, i) => [name, [i, i, i]]),
+    );
     const localOrder = names.map((name) => new TextDecoder().decode(archive).indexOf(name));
     expect(localOrder).toEqual([...localOrder].sort((a, b) => a - b));
     expect(u32(archive, archive.length - 6)).toBe(names.reduce((sum, name) => sum + 30 + name.length + 3, 0));
@@ -139,16 +143,26 @@ describe('writeStoredZip', () => {
       const names = Array.from({ length: 65_536 }, (_, i) => entry(`${i}.png`));
       const archive = writeStoredZip(names.slice(0, 65_535), WORKED_CLOCK);
       expect(u16(archive, archive.length - 22 + 8)).toBe(65_535);
-      expect(() => writeStoredZip(names, WORKED_CLOCK)).toThrow(expect.objectContaining({ name: 'ZipWriteError', code: 12 }));
+      expect(() => writeStoredZip(names, WORKED_CLOCK)).toThrow(
+        expect.objectContaining({ name: 'ZipWriteError', code: 12 }),
+      );
     }, 60_000); // 65,535 entries take a while on a busy machine
 
     it.each([
       ['an entry of 4 GiB', [claiming('a.png', 2 ** 32)]],
-      ['an entry one byte short of 4 GiB, whose size field would read as a ZIP64 marker', [claiming('a.png', 2 ** 32 - 1)]],
-      ['two entries whose second starts past 4 GiB', [claiming('a.png', 2 ** 31), claiming('b.png', 2 ** 31), entry('c.png')]],
+      [
+        'an entry one byte short of 4 GiB, whose size field would read as a ZIP64 marker',
+        [claiming('a.png', 2 ** 32 - 1)],
+      ],
+      [
+        'two entries whose second starts past 4 GiB',
+        [claiming('a.png', 2 ** 31), claiming('b.png', 2 ** 31), entry('c.png')],
+      ],
       ['a central directory that would start past 4 GiB', [claiming('a.png', 2 ** 32 - 30)]],
     ])('refuses %s instead of wrapping a 32-bit field', (_, entries) => {
-      expect(() => writeStoredZip(entries, WORKED_CLOCK)).toThrow(expect.objectContaining({ name: 'ZipWriteError', code: 13 }));
+      expect(() => writeStoredZip(entries, WORKED_CLOCK)).toThrow(
+        expect.objectContaining({ name: 'ZipWriteError', code: 13 }),
+      );
     });
 
     it('names each limit in its message', () => {

@@ -77,7 +77,10 @@ export function writeStoredZip(entries: readonly ZipEntry[], clock: Clock = () =
     if (nameBytes.length > MAX_NAME_BYTES) throw new ZipWriteError(11);
     // Checked for every entry before any byte of data is read: the entry's sizes, and where the next entry or the
     // central directory would start.
-    if (data.length > MAX_FIELD_VALUE || localOffset + LOCAL_HEADER_SIZE + nameBytes.length + data.length > MAX_FIELD_VALUE) {
+    if (
+      data.length > MAX_FIELD_VALUE ||
+      localOffset + LOCAL_HEADER_SIZE + nameBytes.length + data.length > MAX_FIELD_VALUE
+    ) {
       throw new ZipWriteError(13);
     }
     // A name is non-ASCII exactly when its UTF-8 form is longer than its UTF-16 form.

@@ -34,7 +34,7 @@ interface RiffChunk {
 function listRiffChunks(webp: Uint8Array): RiffChunk[] {
   const view = new DataView(webp.buffer, webp.byteOffset, webp.byteLength);
   const chunks: RiffChunk[] = [];
-  for (let p = 12; p + 8 <= webp.length; ) {
+  for (let p = 12; p + 8 <= webp.length;) {
     const size = view.getUint32(p + 4, true);
     chunks.push({ tag: String.fromCharCode(...webp.subarray(p, p + 4)), start: p, size });
     p += 8 + size + (size & 1);
@@ -66,29 +66,50 @@ describe('checkImageComplete on files made by real encoders', () => {
     files.restartJpeg = jpegtran(files.baselineJpeg, ['-restart', '1']);
     // As cameras write them: a whole small JPEG, with its own start of scan and end of image, ahead of the image.
     const thumbnail = imagemagick([...photo, '-resize', '160x120'], 'JPEG:thumbnail.jpg');
-    files.thumbnailJpeg = exiftool(files.baselineJpeg, ['-ThumbnailImage<={thumbnail.jpg}'], { 'thumbnail.jpg': thumbnail });
-    files.trailerJpeg = concatBytes(files.baselineJpeg, ascii('data that another program appended'), new Uint8Array(300));
+    files.thumbnailJpeg = exiftool(files.baselineJpeg, ['-ThumbnailImage<={thumbnail.jpg}'], {
+      'thumbnail.jpg': thumbnail,
+    });
+    files.trailerJpeg = concatBytes(
+      files.baselineJpeg,
+      ascii('data that another program appended'),
+      new Uint8Array(300),
+    );
     // Bytes between the segments ahead of the scan, which decoders step over with a warning.
     const scan = markers(files.baselineJpeg, 0xda).at(-1) ?? 0;
-    files.strayBytesJpeg = concatBytes(files.baselineJpeg.subarray(0, scan), Uint8Array.of(0x12, 0x34, 0x56), files.baselineJpeg.subarray(scan));
+    files.strayBytesJpeg = concatBytes(
+      files.baselineJpeg.subarray(0, scan),
+      Uint8Array.of(0x12, 0x34, 0x56),
+      files.baselineJpeg.subarray(scan),
+    );
     // ImageMagick writes its text chunks after the image data, and image data of this size in several chunks.
     files.chunkyPng = imagemagick(['-seed', '7', '-size', '200x200', 'xc:', '+noise', 'Random'], 'PNG24:chunky.png');
     files.trailerPng = concatBytes(files.chunkyPng, ascii('appended'));
-    const alphaPng = imagemagick(['-size', '120x90', 'xc:none', '-fill', 'red', '-draw', 'circle 60,45 60,5'], 'PNG32:alpha.png');
+    const alphaPng = imagemagick(
+      ['-size', '120x90', 'xc:none', '-fill', 'red', '-draw', 'circle 60,45 60,5'],
+      'PNG32:alpha.png',
+    );
     files.lossyWebp = cwebp(files.chunkyPng, ['-q', '80']);
     files.losslessWebp = cwebp(files.chunkyPng, ['-lossless']);
     files.alphaWebp = cwebp(alphaPng, ['-q', '80']);
     // A colour profile of an odd length ahead of the image: its chunk carries a pad byte.
     files.profileWebp = webpmuxSet(files.alphaWebp, 'icc', ascii('a profile of odd size'));
     // EXIF from the camera-like JPEG, then XMP of an odd length, which makes the last chunk carry a pad byte.
-    files.metadataWebp = webpmuxSet(cwebp(files.thumbnailJpeg, ['-q', '80', '-metadata', 'exif']), 'xmp', ascii('<x:xmpmeta/>x'));
+    files.metadataWebp = webpmuxSet(
+      cwebp(files.thumbnailJpeg, ['-q', '80', '-metadata', 'exif']),
+      'xmp',
+      ascii('<x:xmpmeta/>x'),
+    );
     files.losslessMetadataWebp = cwebp(files.thumbnailJpeg, ['-lossless', '-metadata', 'exif']);
   });
 
   it('has fixtures that hold what their names say', () => {
     // Decoded with a warning ("3 extraneous bytes before marker 0xda"): djpeg ends with its warning status.
-    expect(() => runEncoder('djpeg', ['-outfile', '{out.ppm}', '{in.jpg}'], 'out.ppm', { 'in.jpg': file('strayBytesJpeg') })).toThrow(/extraneous bytes/);
-    expect(imagemagick(['JPEG:{in.jpg}'], 'PPM:out.ppm', { 'in.jpg': file('strayBytesJpeg') }).length).toBeGreaterThan(320 * 240 * 3);
+    expect(() =>
+      runEncoder('djpeg', ['-outfile', '{out.ppm}', '{in.jpg}'], 'out.ppm', { 'in.jpg': file('strayBytesJpeg') }),
+    ).toThrow(/extraneous bytes/);
+    expect(imagemagick(['JPEG:{in.jpg}'], 'PPM:out.ppm', { 'in.jpg': file('strayBytesJpeg') }).length).toBeGreaterThan(
+      320 * 240 * 3,
+    );
     expect(markers(file('progressiveJpeg'), 0xda).length).toBeGreaterThan(2);
     expect(markers(file('restartJpeg'), 0xd0).length).toBeGreaterThan(0);
     expect(markers(file('arithmeticJpeg'), 0xc9).length).toBe(1);
@@ -146,7 +167,11 @@ describe('checkImageComplete on files made by real encoders', () => {
 
   it.each<[string, string, (bytes: Uint8Array) => number]>([
     ['a baseline JPEG cut in its scan', 'baselineJpeg', (bytes) => Math.floor(bytes.length / 2)],
-    ['a baseline JPEG cut right after its start-of-scan header', 'baselineJpeg', (bytes) => lastMarker(bytes, 0xda) + 14],
+    [
+      'a baseline JPEG cut right after its start-of-scan header',
+      'baselineJpeg',
+      (bytes) => lastMarker(bytes, 0xda) + 14,
+    ],
     ['a baseline JPEG without its end-of-image marker', 'baselineJpeg', (bytes) => bytes.length - 2],
     ['a baseline JPEG cut inside its end-of-image marker', 'baselineJpeg', (bytes) => bytes.length - 1],
     ['a progressive JPEG cut between two scans', 'progressiveJpeg', (bytes) => lastMarker(bytes, 0xda)],
@@ -155,11 +180,19 @@ describe('checkImageComplete on files made by real encoders', () => {
     ['a JPEG cut right after a restart marker', 'restartJpeg', (bytes) => lastMarker(bytes, 0xd0) + 2],
     ['an arithmetic-coded JPEG cut in its scan', 'arithmeticJpeg', (bytes) => bytes.length - 100],
     ['a JPEG with an EXIF thumbnail, cut in its own scan', 'thumbnailJpeg', (bytes) => bytes.length - 100],
-    ['a JPEG with stray bytes ahead of its scan, without its end-of-image marker', 'strayBytesJpeg', (bytes) => bytes.length - 2],
+    [
+      'a JPEG with stray bytes ahead of its scan, without its end-of-image marker',
+      'strayBytesJpeg',
+      (bytes) => bytes.length - 2,
+    ],
     ['a PNG cut in its first IDAT chunk', 'chunkyPng', (bytes) => pngChunk(bytes, 'IDAT', 'first').start + 100],
     ['a PNG cut in its last IDAT chunk', 'chunkyPng', (bytes) => pngChunk(bytes, 'IDAT', 'last').start + 100],
     ['a PNG cut right after its image data', 'chunkyPng', (bytes) => pngChunk(bytes, 'IDAT', 'last').end],
-    ['a PNG cut in a text chunk after its image data', 'chunkyPng', (bytes) => pngChunk(bytes, 'tEXt', 'last').start + 20],
+    [
+      'a PNG cut in a text chunk after its image data',
+      'chunkyPng',
+      (bytes) => pngChunk(bytes, 'tEXt', 'last').start + 20,
+    ],
     ['a PNG cut ahead of its end chunk', 'chunkyPng', (bytes) => bytes.length - 12],
     ['a PNG cut inside its end chunk', 'chunkyPng', (bytes) => bytes.length - 4],
     ['a lossy WebP cut in its image chunk', 'lossyWebp', (bytes) => middleOf(riffChunk(bytes, 'VP8 '))],
@@ -167,9 +200,17 @@ describe('checkImageComplete on files made by real encoders', () => {
     ['a WebP with alpha cut in its alpha chunk', 'alphaWebp', (bytes) => middleOf(riffChunk(bytes, 'ALPH'))],
     ['a WebP with alpha cut in its image chunk', 'alphaWebp', (bytes) => middleOf(riffChunk(bytes, 'VP8 '))],
     ['a WebP with metadata cut in its image chunk', 'metadataWebp', (bytes) => middleOf(riffChunk(bytes, 'VP8 '))],
-    ['a WebP with metadata cut in its EXIF chunk, after the image', 'metadataWebp', (bytes) => middleOf(riffChunk(bytes, 'EXIF'))],
+    [
+      'a WebP with metadata cut in its EXIF chunk, after the image',
+      'metadataWebp',
+      (bytes) => middleOf(riffChunk(bytes, 'EXIF')),
+    ],
     ['a WebP with metadata without the pad byte of its last chunk', 'metadataWebp', (bytes) => bytes.length - 1],
-    ['a lossless WebP with metadata cut in its image chunk', 'losslessMetadataWebp', (bytes) => middleOf(riffChunk(bytes, 'VP8L'))],
+    [
+      'a lossless WebP with metadata cut in its image chunk',
+      'losslessMetadataWebp',
+      (bytes) => middleOf(riffChunk(bytes, 'VP8L')),
+    ],
   ])('refuses %s', (_, name, cutAt) => {
     const bytes = file(name);
     const at = cutAt(bytes);
@@ -181,7 +222,11 @@ describe('checkImageComplete on files made by real encoders', () => {
   // Cut files whose RIFF size was then made to fit them: the chunk walk must still find the image cut off, or missing.
   it.each<[string, string, (bytes: Uint8Array) => number]>([
     ['in the middle of its image chunk', 'metadataWebp', (bytes) => middleOf(riffChunk(bytes, 'VP8 '))],
-    ['4 bytes short of its image chunk\'s end', 'metadataWebp', (bytes) => riffChunk(bytes, 'VP8 ').start + 8 + riffChunk(bytes, 'VP8 ').size - 4],
+    [
+      "4 bytes short of its image chunk's end",
+      'metadataWebp',
+      (bytes) => riffChunk(bytes, 'VP8 ').start + 8 + riffChunk(bytes, 'VP8 ').size - 4,
+    ],
     ['right after its alpha chunk, with no image chunk at all', 'alphaWebp', (bytes) => riffChunk(bytes, 'VP8 ').start],
   ])('refuses a WebP cut %s, even with a RIFF size that fits the cut', (_, name, cutAt) => {
     const cut = file(name).slice(0, cutAt(file(name)));
@@ -198,12 +243,18 @@ describe('checkImageComplete on files made by real encoders', () => {
     return accepted;
   };
 
-  it.each(['baselineJpeg', 'progressiveJpeg', 'restartJpeg', 'thumbnailJpeg', 'strayBytesJpeg', 'chunkyPng', 'profileWebp', 'metadataWebp'])(
-    'refuses %s cut at any point',
-    (name) => {
-      expect(acceptedCuts(file(name))).toEqual([]);
-    },
-  );
+  it.each([
+    'baselineJpeg',
+    'progressiveJpeg',
+    'restartJpeg',
+    'thumbnailJpeg',
+    'strayBytesJpeg',
+    'chunkyPng',
+    'profileWebp',
+    'metadataWebp',
+  ])('refuses %s cut at any point', (name) => {
+    expect(acceptedCuts(file(name))).toEqual([]);
+  });
 
   it('accepts a JPEG cut in the data appended after its end-of-image marker, and no shorter cut', () => {
     const jpeg = file('trailerJpeg');

@@ -24,7 +24,7 @@ function pngIsWhole(reader: ByteReader): boolean {
 function webpIsWhole(reader: ByteReader): boolean {
   const end = 8 + reader.u32le(4);
   if (end > reader.length) return false;
-  for (let p = 12; p + 8 <= end; ) {
+  for (let p = 12; p + 8 <= end;) {
     const size = reader.u32le(p + 4);
     if (p + 8 + size > end) return false;
     if (reader.tagAt(p, 'VP8 ') || reader.tagAt(p, 'VP8L')) return true;
@@ -41,7 +41,8 @@ function webpIsWhole(reader: ByteReader): boolean {
 function jpegIsWhole(reader: ByteReader): boolean {
   const { bytes } = reader;
   // Without a start of scan no end-of-image marker can count.
-  const scan = walkJpegSegments(reader, (marker, p) => (marker === JPEG_START_OF_SCAN ? p : undefined), true) ?? bytes.length;
+  const scan =
+    walkJpegSegments(reader, (marker, p) => (marker === JPEG_START_OF_SCAN ? p : undefined), true) ?? bytes.length;
   for (let d = bytes.lastIndexOf(JPEG_END_OF_IMAGE); d > scan; d = bytes.lastIndexOf(JPEG_END_OF_IMAGE, d - 1)) {
     if (bytes[d - 1] === 0xff) return true;
   }

@@ -46,7 +46,10 @@ export interface ConversionRun {
 export type ConversionHost = Pick<Host, 'decodesToBitmaps'>;
 
 // `pixels` null leaves the scaling and the PNG to the canvas alone, as a reference for what the tools cost.
-export function startConversionRun(host: ConversionHost, pixels: PixelSession | null = openPixelSession()): ConversionRun {
+export function startConversionRun(
+  host: ConversionHost,
+  pixels: PixelSession | null = openPixelSession(),
+): ConversionRun {
   const workers: RunWorkers = {
     host,
     webp: { session: openWebpWorkerSession(), canvasLacksWebp: false },
@@ -79,7 +82,11 @@ export function startConversionRun(host: ConversionHost, pixels: PixelSession | 
 }
 
 // A single conversion, in a run of its own.
-export async function convertImage(item: ConversionSource, settings: OutputSettings, host: ConversionHost): Promise<ConversionResult> {
+export async function convertImage(
+  item: ConversionSource,
+  settings: OutputSettings,
+  host: ConversionHost,
+): Promise<ConversionResult> {
   const run = startConversionRun(host);
   try {
     return await run.convert(item, settings);
@@ -105,35 +112,54 @@ interface RunWorkers {
 // tools' filter) and encodes it with the canvas; WebP falls back to the worker when the canvas makes another type,
 // and a PNG is written again as small as its pixels allow. The WebP worker answers while the canvas and the decoded image are
 // still held, and they are released (canvas first) before any failure reaches the caller.
-async function convertWith({ host, webp, pixels, reduce }: RunWorkers, item: ConversionSource, settings: OutputSettings): Promise<ConversionResult> {
-  const size = settings.maxEdge === null ? { width: item.width, height: item.height } : fitWithin(item, settings.maxEdge);
+async function convertWith(
+  { host, webp, pixels, reduce }: RunWorkers,
+  item: ConversionSource,
+  settings: OutputSettings,
+): Promise<ConversionResult> {
+  const size =
+    settings.maxEdge === null ? { width: item.width, height: item.height } : fitWithin(item, settings.maxEdge);
   const mediaType = MEDIA_TYPES[settings.format];
   // JPEG has no transparency: transparent pixels blend with white instead of turning black.
   const whiteMatte = settings.format === 'jpeg';
   await checkStillWhole(item.file);
-  const blob = await decodeImage(item.file, (image) =>
-    renderImage(image, size, whiteMatte, async (canvas, context, drawn) => {
-      // The worker gets the pixels the canvas was given, or else reads them back. A failure to read the pixels back
-      // becomes the worker's outcome, so it too waits for the canvas's.
-      const encodeInWorker = async () => {
-        const data = drawn?.data ?? readBack(context, size);
-        return webp.session.encode({ width: size.width, height: size.height, data }, settings.quality);
-      };
-      if (settings.format === 'png' && pixels) writeAhead(pixels, drawn ?? (() => ({ ...size, data: readBack(context, size) })));
-      if (settings.format === 'webp' && webp.canvasLacksWebp) {
-        return encodeBesideCanvas(encodeInWorker(), () => encodeCanvas(canvas, mediaType, settings.quality / 100));
-      }
-      const encoded = await encodeCanvas(canvas, mediaType, settings.quality / 100);
-      if (encoded.type === mediaType) return encoded;
-      if (settings.format !== 'webp') throw new ImageError('format');
-      webp.canvasLacksWebp = true;
-      return encodeInWorker();
-    }, reduce),
+  const blob = await decodeImage(
+    item.file,
+    (image) =>
+      renderImage(
+        image,
+        size,
+        whiteMatte,
+        async (canvas, context, drawn) => {
+          // The worker gets the pixels the canvas was given, or else reads them back. A failure to read the pixels back
+          // becomes the worker's outcome, so it too waits for the canvas's.
+          const encodeInWorker = async () => {
+            const data = drawn?.data ?? readBack(context, size);
+            return webp.session.encode({ width: size.width, height: size.height, data }, settings.quality);
+          };
+          if (settings.format === 'png' && pixels)
+            writeAhead(pixels, drawn ?? (() => ({ ...size, data: readBack(context, size) })));
+          if (settings.format === 'webp' && webp.canvasLacksWebp) {
+            return encodeBesideCanvas(encodeInWorker(), () => encodeCanvas(canvas, mediaType, settings.quality / 100));
+          }
+          const encoded = await encodeCanvas(canvas, mediaType, settings.quality / 100);
+          if (encoded.type === mediaType) return encoded;
+          if (settings.format !== 'webp') throw new ImageError('format');
+          webp.canvasLacksWebp = true;
+          return encodeInWorker();
+        },
+        reduce,
+      ),
     host.decodesToBitmaps,
   );
   // Once the canvas and the decoded image are released.
   const output = settings.format === 'png' && pixels ? await pixels.optimisePng(blob) : blob;
-  return { width: size.width, height: size.height, blob: output, name: outputFileName(item.file.name, settings.format) };
+  return {
+    width: size.width,
+    height: size.height,
+    blob: output,
+    name: outputFileName(item.file.name, settings.format),
+  };
 }
 
 // getImageData gives straight (not premultiplied) RGBA, row by row from the top.

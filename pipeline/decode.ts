@@ -11,7 +11,11 @@ export interface DecodedImage {
 // Decodes a file with the web view's image decoder and hands the decoded image to `use`. Whatever `use` does,
 // nothing of the decoded image outlives this call. `toBitmap`: straight into a bitmap, where the host's engine is
 // faster that way (Host.decodesToBitmaps), through an image element otherwise.
-export async function decodeImage<T>(file: Blob, use: (image: DecodedImage) => Promise<T>, toBitmap: boolean): Promise<T> {
+export async function decodeImage<T>(
+  file: Blob,
+  use: (image: DecodedImage) => Promise<T>,
+  toBitmap: boolean,
+): Promise<T> {
   const bitmap = toBitmap ? await decodeToBitmap(file) : null;
   if (!bitmap) return decodeWithElement(file, use);
   try {

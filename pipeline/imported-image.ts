@@ -34,13 +34,17 @@ export async function inspectImageFile(file: File, host: InspectionHost): Promis
     return header;
   });
   const kept = withMediaType(delivered, MEDIA_TYPES[header.format]);
-  return decodeImage(kept, async (image) => {
-    const size = { width: image.width, height: image.height };
-    const thumbnail = await renderImage(image, fitWithin(size, THUMBNAIL_EDGE), false, (canvas) =>
-      encodeCanvas(canvas, 'image/png'),
-    );
-    return { ...size, format: header.format, file: kept, thumbnail };
-  }, host.decodesToBitmaps);
+  return decodeImage(
+    kept,
+    async (image) => {
+      const size = { width: image.width, height: image.height };
+      const thumbnail = await renderImage(image, fitWithin(size, THUMBNAIL_EDGE), false, (canvas) =>
+        encodeCanvas(canvas, 'image/png'),
+      );
+      return { ...size, format: header.format, file: kept, thumbnail };
+    },
+    host.decodesToBitmaps,
+  );
 }
 
 // A declared type that is wrong or empty is replaced by the real one; the copy shares the original's bytes.

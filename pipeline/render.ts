@@ -5,7 +5,11 @@ import type { PixelRecord } from './pixel-record';
 
 // Reduces pixels to a smaller size with a proper low-pass filter (straight-alpha RGBA in and out, over white with
 // `whiteMatte`), or gives undefined when it cannot.
-export type Reducer = (pixels: PixelRecord, to: Size, whiteMatte: boolean) => Promise<Uint8ClampedArray<ArrayBuffer> | undefined>;
+export type Reducer = (
+  pixels: PixelRecord,
+  to: Size,
+  whiteMatte: boolean,
+) => Promise<Uint8ClampedArray<ArrayBuffer> | undefined>;
 
 // Draws an image scaled to exactly `size` onto a fresh canvas, over opaque white when `whiteMatte` is set, and
 // hands the canvas to `use`. A reduction goes through `reduce` when there is one (a canvas that would alias it,
@@ -25,7 +29,8 @@ export async function renderImage<T>(
     canvas.height = size.height;
     const context = canvas.getContext('2d');
     if (!context) throw new ImageError('canvas');
-    const reduced = reduce && isReduction(image, size) ? await reducedPixels(image, size, whiteMatte, reduce) : undefined;
+    const reduced =
+      reduce && isReduction(image, size) ? await reducedPixels(image, size, whiteMatte, reduce) : undefined;
     if (reduced) {
       context.putImageData(new ImageData(reduced, size.width, size.height), 0, 0);
       return await use(canvas, context, { ...size, data: reduced });
@@ -44,12 +49,19 @@ export async function renderImage<T>(
 }
 
 function isReduction(image: DecodedImage, size: Size): boolean {
-  return size.width <= image.width && size.height <= image.height && (size.width < image.width || size.height < image.height);
+  return (
+    size.width <= image.width && size.height <= image.height && (size.width < image.width || size.height < image.height)
+  );
 }
 
 // The decoded image's own pixels, drawn at its natural size on a canvas that is made to be read, go to the reducer;
 // that canvas is shrunk as soon as it has been read.
-async function reducedPixels(image: DecodedImage, size: Size, whiteMatte: boolean, reduce: Reducer): Promise<Uint8ClampedArray<ArrayBuffer> | undefined> {
+async function reducedPixels(
+  image: DecodedImage,
+  size: Size,
+  whiteMatte: boolean,
+  reduce: Reducer,
+): Promise<Uint8ClampedArray<ArrayBuffer> | undefined> {
   const source = document.createElement('canvas');
   let pixels: ImageData;
   try {

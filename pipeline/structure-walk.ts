@@ -7,9 +7,12 @@ import { ImageError } from './image-error';
 
 // Visits the chunks of a PNG from the first one after the signature, each by the offset of its length field and
 // its end, while at least 12 bytes (one empty chunk) are left; undefined when the walk ends without a value.
-export function walkPngChunks<T>(reader: ByteReader, visit: (start: number, end: number) => T | undefined): T | undefined {
+export function walkPngChunks<T>(
+  reader: ByteReader,
+  visit: (start: number, end: number) => T | undefined,
+): T | undefined {
   const n = reader.length;
-  for (let p = 8; p + 12 <= n; ) {
+  for (let p = 8; p + 12 <= n;) {
     // Lengths reach 2³² − 1; JavaScript numbers hold the sum exactly, so it cannot wrap.
     const end = p + 12 + reader.u32be(p);
     if (end > n) throw new ImageError('damaged');

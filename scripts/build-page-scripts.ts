@@ -21,7 +21,12 @@ for (const [index, name] of ENTRIES.entries()) {
       emptyOutDir: index === 0,
       minify: false,
       target: 'es2022',
-      lib: { entry: resolve('shell-bridge', `${name}.ts`), formats: ['iife'], name: 'unused', fileName: () => `${name}.js` },
+      lib: {
+        entry: resolve('shell-bridge', `${name}.ts`),
+        formats: ['iife'],
+        name: 'unused',
+        fileName: () => `${name}.js`,
+      },
     },
   });
 }

@@ -88,7 +88,10 @@ export function installDropHelper(scope: typeof globalThis): void {
     return parts;
   };
 
-  const optionsOf = (record: DroppedFileRecord): FilePropertyBag => ({ type: record.type, lastModified: record.lastModified });
+  const optionsOf = (record: DroppedFileRecord): FilePropertyBag => ({
+    type: record.type,
+    lastModified: record.lastModified,
+  });
 
   const droppedFile = (record: DroppedFileRecord): File => {
     const file = new FileType(standIn(record.size), record.name, optionsOf(record));
@@ -101,7 +104,11 @@ export function installDropHelper(scope: typeof globalThis): void {
     const contents: TessmoraDroppedFolderEntry[] = [];
     for (let i = 0; i < record.entries.length; i += 1) {
       const entry = record.entries[i] as DroppedFolderRecord['entries'][number];
-      contents.push(freeze(entry.kind === 'file' ? { kind: 'file', file: droppedFile(entry) } : { kind: 'other', name: entry.name }));
+      contents.push(
+        freeze(
+          entry.kind === 'file' ? { kind: 'file', file: droppedFile(entry) } : { kind: 'other', name: entry.name },
+        ),
+      );
     }
     return freeze({ kind: 'folder', name: record.name, entries: freeze(contents) });
   };
@@ -115,7 +122,14 @@ export function installDropHelper(scope: typeof globalThis): void {
       carried.push(entry);
       // A browser lists a dropped folder among the files too, as an empty one that cannot be read.
       const folderFile = (): File =>
-        droppedFile({ kind: 'file', name: record.name, size: 0, type: '', lastModified: record.lastModified, address: null });
+        droppedFile({
+          kind: 'file',
+          name: record.name,
+          size: 0,
+          type: '',
+          lastModified: record.lastModified,
+          address: null,
+        });
       files.push(entry.kind === 'file' ? entry.file : folderFile());
     }
     const target = current?.isConnected ? current : elementAt(x, y); // the page may have replaced it meanwhile

@@ -29,7 +29,8 @@ interface TessmoraDropHelper {
 
 // A file of a drop (its bytes read through `read`), or a folder the shell opened, with its entries one level down:
 // its files, and the names of what is no regular file.
-type TessmoraDroppedFolderEntry = { readonly kind: 'file'; readonly file: File } | { readonly kind: 'other'; readonly name: string };
+type TessmoraDroppedFolderEntry =
+  { readonly kind: 'file'; readonly file: File } | { readonly kind: 'other'; readonly name: string };
 type TessmoraDroppedEntry =
   | { readonly kind: 'file'; readonly file: File }
   | { readonly kind: 'folder'; readonly name: string; readonly entries: readonly TessmoraDroppedFolderEntry[] };

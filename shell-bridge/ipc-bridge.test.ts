@@ -51,7 +51,9 @@ describe('the IPC bridge', () => {
   it('posts bytes unchanged with their length and the launch key, in objects without a prototype', async () => {
     const { page, sent } = pageWith(noContent);
     const bytes = Uint8Array.from([0x50, 0x4b, 0, 255]);
-    await expect(bridgeOf(page).invoke('fs/write-file', bytes, { path: '%2Ftmp%2Fa.zip', options: 'undefined' })).resolves.toBeUndefined();
+    await expect(
+      bridgeOf(page).invoke('fs/write-file', bytes, { path: '%2Ftmp%2Fa.zip', options: 'undefined' }),
+    ).resolves.toBeUndefined();
     expect(sent).toHaveLength(1);
     const [{ address, init }] = sent as [Sent];
     expect(address).toBe('ipc://localhost/fs/write-file');
@@ -88,7 +90,9 @@ describe('the IPC bridge', () => {
 
   it("rejects with the shell's error text", async () => {
     const { page } = pageWith(() => new Response('forbidden path: /etc/passwd', { status: 400 }));
-    await expect(bridgeOf(page).invoke('fs/write-file', new Uint8Array(1))).rejects.toThrow('forbidden path: /etc/passwd');
+    await expect(bridgeOf(page).invoke('fs/write-file', new Uint8Array(1))).rejects.toThrow(
+      'forbidden path: /etc/passwd',
+    );
   });
 
   // Page scripts share the bridge's world: what they replace after the start must not change what it sends.

@@ -60,7 +60,11 @@ describe('readableFile', () => {
   it("asks the shell's drop helper inside the shell", async () => {
     const dropped = new File(['stand-in'], 'photo.png');
     const read = new File(['real bytes'], 'photo.png');
-    const helper: TessmoraDropHelper = { run: () => null, read: async (file) => (file === dropped ? read : file), entries: () => null };
+    const helper: TessmoraDropHelper = {
+      run: () => null,
+      read: async (file) => (file === dropped ? read : file),
+      entries: () => null,
+    };
     vi.stubGlobal('__TESSMORA_DROP__', helper);
     await expect(readableFile(dropped)).resolves.toBe(read);
   });
@@ -72,8 +76,14 @@ describe('shellDropEntries', () => {
   it("is null in a browser, and what the shell's drop helper says of the transfer inside the shell", () => {
     const transfer = {};
     expect(shellDropEntries(transfer)).toBeNull();
-    const carried: TessmoraDroppedEntry[] = [{ kind: 'folder', name: 'Holiday', entries: [{ kind: 'other', name: 'Day 1' }] }];
-    const helper: TessmoraDropHelper = { run: () => null, read: async (file) => file, entries: (asked) => (asked === transfer ? carried : null) };
+    const carried: TessmoraDroppedEntry[] = [
+      { kind: 'folder', name: 'Holiday', entries: [{ kind: 'other', name: 'Day 1' }] },
+    ];
+    const helper: TessmoraDropHelper = {
+      run: () => null,
+      read: async (file) => file,
+      entries: (asked) => (asked === transfer ? carried : null),
+    };
     vi.stubGlobal('__TESSMORA_DROP__', helper);
     expect(shellDropEntries(transfer)).toBe(carried);
     expect(shellDropEntries({})).toBeNull();
@@ -90,7 +100,12 @@ describe('restartReason', () => {
   });
 
   it.each(['crashed', 'memory'] as const)("is the shell's reason after a restart: %s", (reason) => {
-    vi.stubGlobal('__TESSMORA_IPC__', { windowLabel: 'main', webviewLabel: 'main', restartReason: reason, invoke: vi.fn() });
+    vi.stubGlobal('__TESSMORA_IPC__', {
+      windowLabel: 'main',
+      webviewLabel: 'main',
+      restartReason: reason,
+      invoke: vi.fn(),
+    });
     expect(restartReason()).toBe(reason);
   });
 });

@@ -25,8 +25,16 @@ export function readPhotoList(folder: string): ListedPhoto[] {
     .map((line) => {
       const [, path = '', width = '0', height = '0'] = /^(.*) (\d+) (\d+)$/.exec(line) ?? [];
       const type = path.endsWith('.png') ? 'image/png' : 'image/jpeg';
-      return { path, file: join(folder, 'root', path), name: basename(path), type, width: Number(width), height: Number(height) };
+      return {
+        path,
+        file: join(folder, 'root', path),
+        name: basename(path),
+        type,
+        width: Number(width),
+        height: Number(height),
+      };
     });
 }
 
-export const megapixels = (photos: readonly ListedPhoto[]) => photos.reduce((sum, p) => sum + p.width * p.height, 0) / 1e6;
+export const megapixels = (photos: readonly ListedPhoto[]) =>
+  photos.reduce((sum, p) => sum + p.width * p.height, 0) / 1e6;

@@ -42,7 +42,11 @@ export function StudioScreen({ controller }: { readonly controller: StudioContro
   );
   return (
     <div class="app">
-      <TopBar language={state.language} catalog={catalog} onLanguage={(language) => controller.changeLanguage(language)} />
+      <TopBar
+        language={state.language}
+        catalog={catalog}
+        onLanguage={(language) => controller.changeLanguage(language)}
+      />
       <main class="site-width">
         <Hero catalog={catalog} />
         <div class="studio">

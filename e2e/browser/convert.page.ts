@@ -36,7 +36,17 @@ export interface Observed {
 
 // `canvasPngs`: each PNG the canvas made, in Base64, before anything else was done with it.
 export type ConvertOutcome =
-  | { ok: true; width: number; height: number; type: string; name: string; bytes: string; decoded: Decoded; canvasPngs: string[]; observed: Observed }
+  | {
+      ok: true;
+      width: number;
+      height: number;
+      type: string;
+      name: string;
+      bytes: string;
+      decoded: Decoded;
+      canvasPngs: string[];
+      observed: Observed;
+    }
   | { ok: false; error: string; observed: Observed };
 
 // 'answersNull' stands for a pixel tools worker that fails every request.
@@ -63,7 +73,11 @@ export async function convert(request: ConvertRequest): Promise<ConvertOutcome> 
   const file = new File([await (await fetch(request.url)).arrayBuffer()], request.name, { type: request.type });
   const observation = observe(request.canvas, [], request.pixelTools, request.scaling);
   try {
-    const result = await convertImage({ file, width: request.width, height: request.height }, request.settings, pageHost());
+    const result = await convertImage(
+      { file, width: request.width, height: request.height },
+      request.settings,
+      pageHost(),
+    );
     const observed = observation.finish();
     return {
       ok: true,
@@ -73,12 +87,18 @@ export async function convert(request: ConvertRequest): Promise<ConvertOutcome> 
       name: result.name,
       bytes: toBase64(new Uint8Array(await result.blob.arrayBuffer())),
       decoded: await decodeResult(result.blob, request.samplePoints),
-      canvasPngs: await Promise.all(observation.canvasPngs.map(async (png) => toBase64(new Uint8Array(await png.arrayBuffer())))),
+      canvasPngs: await Promise.all(
+        observation.canvasPngs.map(async (png) => toBase64(new Uint8Array(await png.arrayBuffer()))),
+      ),
       observed,
     };
   } catch (error) {
     const observed = observation.finish();
-    return { ok: false, error: error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`, observed };
+    return {
+      ok: false,
+      error: error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`,
+      observed,
+    };
   }
 }
 
@@ -95,8 +115,14 @@ export interface RunOutcome {
 // Converts the requests one after another in one conversion run, as the studio's convert workflow does, and
 // calls `finish` while the last conversion is still under way. `answers`, when given, replaces the canvas's
 // answer to each request in turn.
-export async function convertRun(requests: ConvertRequest[], canvas: CanvasEncoder, answers?: CanvasAnswer[]): Promise<RunOutcome> {
-  const files = await Promise.all(requests.map(async ({ url, name, type }) => new File([await (await fetch(url)).arrayBuffer()], name, { type })));
+export async function convertRun(
+  requests: ConvertRequest[],
+  canvas: CanvasEncoder,
+  answers?: CanvasAnswer[],
+): Promise<RunOutcome> {
+  const files = await Promise.all(
+    requests.map(async ({ url, name, type }) => new File([await (await fetch(url)).arrayBuffer()], name, { type })),
+  );
   const observation = observe(canvas, answers);
   const run = startConversionRun(pageHost());
   const outcomes: string[] = [];
@@ -108,7 +134,10 @@ export async function convertRun(requests: ConvertRequest[], canvas: CanvasEncod
       const conversion = run.convert({ file, width: request.width, height: request.height }, request.settings);
       const last = index === requests.length - 1;
       if (last) run.finish();
-      const settled = await conversion.then((result) => ({ result }), (error: unknown) => ({ error }));
+      const settled = await conversion.then(
+        (result) => ({ result }),
+        (error: unknown) => ({ error }),
+      );
       if ('error' in settled) {
         const { error } = settled;
         outcomes.push(error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`);
@@ -198,7 +227,12 @@ function observe(
     if (element instanceof HTMLCanvasElement) canvases.push(element);
     return element;
   }) as typeof document.createElement;
-  HTMLCanvasElement.prototype.toBlob = function (this: HTMLCanvasElement, callback: BlobCallback, type?: string, quality?: number) {
+  HTMLCanvasElement.prototype.toBlob = function (
+    this: HTMLCanvasElement,
+    callback: BlobCallback,
+    type?: string,
+    quality?: number,
+  ) {
     canvasRequests.push({ type: type ?? '', quality: quality ?? null });
     events.push('canvas asked');
     const answer = answers.shift() ?? (canvas === 'real' ? 'asked' : 'png');
@@ -274,7 +308,8 @@ function observe(
           bitmaps.every((bitmap) => bitmap.width === 0),
         imageSourcesRemoved: images.every((image) => !image.hasAttribute('src')),
         canvasesShrunk: canvases.every((element) => element.width === 0 && element.height === 0),
-        fileBytesReleased: fileBuffers.length > 0 && fileBuffers.every((buffer) => buffer.detached) && !bytesHeldAtDecode,
+        fileBytesReleased:
+          fileBuffers.length > 0 && fileBuffers.every((buffer) => buffer.detached) && !bytesHeldAtDecode,
       };
     },
   };

@@ -23,7 +23,9 @@ export function install(): void {
   window.fetch = async (address) => {
     const text = String(address);
     recorded.fetched.push(text);
-    return text.includes('/dropped/') ? new Response(`bytes of ${text.split('/').pop()}`) : new Response('', { status: 404 });
+    return text.includes('/dropped/')
+      ? new Response(`bytes of ${text.split('/').pop()}`)
+      : new Response('', { status: 404 });
   };
   installDropHelper(window);
   window.fetch = pageFetch;
@@ -51,7 +53,9 @@ export function install(): void {
               ? { file: dropped.indexOf(entry.file) }
               : {
                   folder: entry.name,
-                  entries: entry.entries.map((inside) => (inside.kind === 'file' ? { file: inFolders.push(inside.file) - 1 } : { other: inside.name })),
+                  entries: entry.entries.map((inside) =>
+                    inside.kind === 'file' ? { file: inFolders.push(inside.file) - 1 } : { other: inside.name },
+                  ),
                 },
           );
       }
@@ -72,7 +76,12 @@ interface Described {
 
 const describe = ({ name, size, type, lastModified }: File): Described => ({ name, size, type, lastModified });
 
-export function record(): Recorded & { dropped: Described[]; carried: unknown; inFolders: Described[]; otherTransfer: unknown } {
+export function record(): Recorded & {
+  dropped: Described[];
+  carried: unknown;
+  inFolders: Described[];
+  otherTransfer: unknown;
+} {
   return {
     ...recorded,
     dropped: dropped.map(describe),

@@ -40,17 +40,38 @@ describe('the drop helper', () => {
 
   it('drops a file for every entry, in order, an empty one for a folder, and reads none of them', async () => {
     const entries: DroppedEntryRecord[] = [
-      { kind: 'file', name: 'a.png', size: 12, type: 'image/png', lastModified: 1_700_000_000_123, address: 'tessmora://localhost/dropped/a' },
+      {
+        kind: 'file',
+        name: 'a.png',
+        size: 12,
+        type: 'image/png',
+        lastModified: 1_700_000_000_123,
+        address: 'tessmora://localhost/dropped/a',
+      },
       { kind: 'file', name: 'Holiday', size: 0, type: '', lastModified: 5, address: null },
       { kind: 'file', name: 'big.jpg', size: 33_554_433, type: 'image/jpeg', lastModified: 6, address: null },
-      { kind: 'file', name: 'b.webp', size: 12, type: 'image/webp', lastModified: 7, address: 'tessmora://localhost/dropped/b' },
+      {
+        kind: 'file',
+        name: 'b.webp',
+        size: 12,
+        type: 'image/webp',
+        lastModified: 7,
+        address: 'tessmora://localhost/dropped/b',
+      },
       {
         kind: 'folder',
         name: 'Summer',
         lastModified: 8,
         entries: [
           { kind: 'other', name: 'Day 1' },
-          { kind: 'file', name: 'beach.jpg', size: 10, type: 'image/jpeg', lastModified: 9, address: 'tessmora://localhost/dropped/c' },
+          {
+            kind: 'file',
+            name: 'beach.jpg',
+            size: 10,
+            type: 'image/jpeg',
+            lastModified: 9,
+            address: 'tessmora://localhost/dropped/c',
+          },
           { kind: 'file', name: 'notes.txt', size: 3, type: 'text/plain', lastModified: 10, address: null },
         ],
       },
@@ -82,13 +103,23 @@ describe('the drop helper', () => {
   });
 
   it('reads each dropped file once, when asked, through the fetch it took before the page ran', async () => {
-    expect(await call('read', 0)).toEqual({ text: 'bytes of a', name: 'a.png', type: 'image/png', lastModified: 1_700_000_000_123 });
+    expect(await call('read', 0)).toEqual({
+      text: 'bytes of a',
+      name: 'a.png',
+      type: 'image/png',
+      lastModified: 1_700_000_000_123,
+    });
     expect(await call('read', 0)).toBe('refused: a.png: the shell holds no bytes of it');
     expect(await call('read', 1)).toBe('refused: Holiday: the shell holds no bytes of it');
     expect(await call('read', 3)).toEqual({ text: 'bytes of b', name: 'b.webp', type: 'image/webp', lastModified: 7 });
     // As in a browser, a dropped folder's file cannot be read.
     expect(await call('read', 4)).toBe('refused: Summer: the shell holds no bytes of it');
-    expect(await call('read', 0, true)).toEqual({ text: 'bytes of c', name: 'beach.jpg', type: 'image/jpeg', lastModified: 9 });
+    expect(await call('read', 0, true)).toEqual({
+      text: 'bytes of c',
+      name: 'beach.jpg',
+      type: 'image/jpeg',
+      lastModified: 9,
+    });
     expect(await call('read', 1, true)).toBe('refused: notes.txt: the shell holds no bytes of it');
     expect((await record()).fetched).toEqual([
       'tessmora://localhost/dropped/a',
@@ -98,6 +129,11 @@ describe('the drop helper', () => {
   });
 
   it('hands back any other file as it is', async () => {
-    expect(await call('read', -1)).toEqual({ text: 'made by the page', name: 'own.txt', type: 'text/plain', lastModified: 7 });
+    expect(await call('read', -1)).toEqual({
+      text: 'made by the page',
+      name: 'own.txt',
+      type: 'text/plain',
+      lastModified: 7,
+    });
   });
 });

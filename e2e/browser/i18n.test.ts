@@ -8,8 +8,7 @@ import type { chooseAndRememberTheOther, DocumentState, FormattedCase } from './
 const PAGE = '/e2e/browser/i18n.page.ts';
 const EN_TITLE = 'Tessmora — Convert. Compress. Create.';
 const DE_TITLE = 'Tessmora — Konvertieren. Komprimieren. Gestalten.';
-const EN_DESCRIPTION =
-  'Tessmora is a free, private image converter and compressor. Your images stay on your device.';
+const EN_DESCRIPTION = 'Tessmora is a free, private image converter and compressor. Your images stay on your device.';
 const DE_DESCRIPTION =
   'Mit Tessmora kannst du Bilder kostenlos konvertieren und komprimieren. Deine Bilder bleiben auf deinem Gerät.';
 
@@ -50,7 +49,7 @@ describe('localisation in Chromium', () => {
     ['German', 'de-DE', 'de', 'en'],
     ['English', 'en-US', 'en', 'de'],
   ])(
-    "detects %s in a browser started in it without storing it, and remembers a choice",
+    'detects %s in a browser started in it without storing it, and remembers a choice',
     async (_, browserLanguage, detected, choice) => {
       const localised = await openHarness(browserLanguage);
       try {

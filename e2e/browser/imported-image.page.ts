@@ -105,7 +105,11 @@ function track(): Tracking {
       value(this: Blob, ...args: unknown[]) {
         state.byteReads += 1;
         const result = original.apply(this, args);
-        if (method === 'arrayBuffer') void (result as Promise<ArrayBuffer>).then((buffer) => state.buffers.push(buffer), () => {});
+        if (method === 'arrayBuffer')
+          void (result as Promise<ArrayBuffer>).then(
+            (buffer) => state.buffers.push(buffer),
+            () => {},
+          );
         return result;
       },
     });
@@ -130,7 +134,8 @@ function released(state: Tracking): Released {
   return {
     decodersMade: state.objectUrls.length + state.bitmaps.length,
     // A closed bitmap reports a size of 0 × 0.
-    allDecodersReleased: state.objectUrls.every((url) => state.revoked.has(url)) && state.bitmaps.every((bitmap) => bitmap.width === 0),
+    allDecodersReleased:
+      state.objectUrls.every((url) => state.revoked.has(url)) && state.bitmaps.every((bitmap) => bitmap.width === 0),
     imageSourcesRemoved: state.images.every((image) => !image.hasAttribute('src')),
     canvasesShrunk: state.canvases.every((canvas) => canvas.width === 0 && canvas.height === 0),
     decodeCalls: state.decodeCalls,
@@ -169,7 +174,10 @@ export async function inspect(description: FileDescription, fault: InjectedFault
   const parts: BlobPart[] = description.url
     ? [await (await fetch(description.url)).arrayBuffer()]
     : [new Uint8Array(description.zeroBytes ?? 0)];
-  const file = new File(parts, description.name, { type: description.type, lastModified: description.lastModified ?? 1_700_000_000_000 });
+  const file = new File(parts, description.name, {
+    type: description.type,
+    lastModified: description.lastModified ?? 1_700_000_000_000,
+  });
   const state = track();
   const restore = injectFault(fault);
   resetTracking(state);
@@ -205,7 +213,8 @@ function injectFault(fault: InjectedFault): () => void {
   const prototype = HTMLCanvasElement.prototype;
   if (fault === 'bitmapRefused') {
     const createBitmap = window.createImageBitmap;
-    window.createImageBitmap = (() => Promise.reject(new DOMException('refused', 'InvalidStateError'))) as typeof createImageBitmap;
+    window.createImageBitmap = (() =>
+      Promise.reject(new DOMException('refused', 'InvalidStateError'))) as typeof createImageBitmap;
     return () => {
       window.createImageBitmap = createBitmap;
     };
@@ -234,7 +243,11 @@ function injectFault(fault: InjectedFault): () => void {
 export async function decodeSvgOfSize(width: number, height: number): Promise<string> {
   const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}"><rect width="10" height="10" fill="red"/></svg>`;
   try {
-    return await decodeImage(new Blob([svg], { type: 'image/svg+xml' }), async (image) => `${image.width} × ${image.height}`, pageHost().decodesToBitmaps);
+    return await decodeImage(
+      new Blob([svg], { type: 'image/svg+xml' }),
+      async (image) => `${image.width} × ${image.height}`,
+      pageHost().decodesToBitmaps,
+    );
   } catch (error) {
     return error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`;
   }

@@ -52,7 +52,11 @@ describe('inspectImageFile in Chromium', () => {
   ])('makes the thumbnail of a %s image within 112 × 112', async (label, args, output, thumbWidth, thumbHeight) => {
     const [width, height] = label.split(' × ').map(Number);
     const url = await fixture(`thumb-${label}`, imagemagick(args as string[], output as string));
-    const outcome = await inspect({ url, name: `image-${label}`, type: output.startsWith('JPEG') ? 'image/jpeg' : 'image/png' });
+    const outcome = await inspect({
+      url,
+      name: `image-${label}`,
+      type: output.startsWith('JPEG') ? 'image/jpeg' : 'image/png',
+    });
     expect(outcome).toMatchObject({
       ok: true,
       width,
@@ -78,9 +82,22 @@ describe('inspectImageFile in Chromium', () => {
   });
 
   it('keeps transparency in the PNG thumbnail', async () => {
-    const png = imagemagick(['-size', '200x100', 'xc:none', '-fill', 'red', '-draw', 'rectangle 0,0 99,99'], 'PNG32:t.png');
-    const outcome = await inspect({ url: await fixture('transparent.png', png), name: 'transparent.png', type: 'image/png' });
-    expect(outcome).toMatchObject({ ok: true, format: 'png', thumbnailWidth: 112, thumbnailHeight: 56, thumbnailHasTransparency: true });
+    const png = imagemagick(
+      ['-size', '200x100', 'xc:none', '-fill', 'red', '-draw', 'rectangle 0,0 99,99'],
+      'PNG32:t.png',
+    );
+    const outcome = await inspect({
+      url: await fixture('transparent.png', png),
+      name: 'transparent.png',
+      type: 'image/png',
+    });
+    expect(outcome).toMatchObject({
+      ok: true,
+      format: 'png',
+      thumbnailWidth: 112,
+      thumbnailHeight: 56,
+      thumbnailHasTransparency: true,
+    });
   });
 
   it('has no transparency in the thumbnail of an opaque image', async () => {
@@ -90,7 +107,15 @@ describe('inspectImageFile in Chromium', () => {
   });
 
   it.each([
-    ['a PNG named photo.jpg declared as image/jpeg', 'photo.jpg', 'image/jpeg', 'PNG24:p.png', 'png', 'image/png', false],
+    [
+      'a PNG named photo.jpg declared as image/jpeg',
+      'photo.jpg',
+      'image/jpeg',
+      'PNG24:p.png',
+      'png',
+      'image/png',
+      false,
+    ],
     ['a dropped JPEG with an empty declared type', 'dropped.jpg', '', 'JPEG:d.jpg', 'jpeg', 'image/jpeg', false],
     ['a JPEG declared as image/jpeg', 'right.jpg', 'image/jpeg', 'JPEG:r.jpg', 'jpeg', 'image/jpeg', true],
   ])('keeps the right file for %s', async (_, name, declared, output, format, keptType, same) => {
@@ -121,19 +146,31 @@ describe('inspectImageFile in Chromium', () => {
     ],
     [
       'a text file named notes.png',
-      async () => ({ url: await fixture('notes.png', new TextEncoder().encode('these are notes')), name: 'notes.png', type: 'image/png' }),
+      async () => ({
+        url: await fixture('notes.png', new TextEncoder().encode('these are notes')),
+        name: 'notes.png',
+        type: 'image/png',
+      }),
       'ImageError:unsupported',
       { decodersMade: 0, bytesReleased: true },
     ],
     [
       'a 9000 × 100 image before any decode',
-      async () => ({ url: await fixture('wide.png', imagemagick(['-size', '9000x100', 'xc:white'], 'PNG24:w.png')), name: 'wide.png', type: 'image/png' }),
+      async () => ({
+        url: await fixture('wide.png', imagemagick(['-size', '9000x100', 'xc:white'], 'PNG24:w.png')),
+        name: 'wide.png',
+        type: 'image/png',
+      }),
       'ImageError:dimensions',
       { decodersMade: 0, decodeCalls: 0, bytesReleased: true },
     ],
     [
       'a sound header with corrupt image data',
-      async () => ({ url: await fixture('corrupt.png', undecodablePng(imagemagick(['-size', '64x48', 'gradient:'], 'PNG24:c.png'))), name: 'corrupt.png', type: 'image/png' }),
+      async () => ({
+        url: await fixture('corrupt.png', undecodablePng(imagemagick(['-size', '64x48', 'gradient:'], 'PNG24:c.png'))),
+        name: 'corrupt.png',
+        type: 'image/png',
+      }),
       'ImageError:decode',
       // The bitmap decoder refuses it, and the image element, which has the last word, fails too.
       { ...everythingReleased, decodersMade: 1, decodeCalls: 2 },
@@ -147,7 +184,11 @@ describe('inspectImageFile in Chromium', () => {
     'refuses %s, cut off in its image data, as damaged before any decode',
     async (name, image) => {
       const outcome = await inspect({ url: await fixture(name, image.bytes), name, type: image.type });
-      expect(outcome).toMatchObject({ ok: false, error: 'ImageError:damaged', released: { byteReads: 1, decodersMade: 0, bytesReleased: true } });
+      expect(outcome).toMatchObject({
+        ok: false,
+        error: 'ImageError:damaged',
+        released: { byteReads: 1, decodersMade: 0, bytesReleased: true },
+      });
     },
   );
 
@@ -163,7 +204,10 @@ describe('inspectImageFile in Chromium', () => {
   it.each([
     [9000, 10, 'ImageError:dimensions'],
     [100, 10, '100 × 10'],
-  ])('decodeImage checks the decoded size of an image whose header says nothing: %i × %i SVG', async (width, height, expected) => {
-    expect(await callPage<string>(session.page, PAGE, 'decodeSvgOfSize', width, height)).toBe(expected);
-  });
+  ])(
+    'decodeImage checks the decoded size of an image whose header says nothing: %i × %i SVG',
+    async (width, height, expected) => {
+      expect(await callPage<string>(session.page, PAGE, 'decodeSvgOfSize', width, height)).toBe(expected);
+    },
+  );
 });

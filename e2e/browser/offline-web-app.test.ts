@@ -108,7 +108,10 @@ describe('the offline web app in Chromium', () => {
   let server: PublishedFolder | undefined;
   const folders: string[] = [];
 
-  async function publish(apps: Record<string, string>, headers?: Record<string, string>): Promise<PublishedFolder & { site: string }> {
+  async function publish(
+    apps: Record<string, string>,
+    headers?: Record<string, string>,
+  ): Promise<PublishedFolder & { site: string }> {
     const site = await makeSite(apps);
     folders.push(site);
     server = await publishFolder(site, headers);
@@ -288,13 +291,19 @@ describe('the offline web app in Chromium', () => {
     const [innerCache] = Object.keys(await cacheContents(page));
     const earlier = (scope: string) => `norva:${scope}:0000000000000000`;
     // Caches an earlier build left at each scope, and one of another program.
-    await page.evaluate(`Promise.all(${JSON.stringify([earlier(outer), earlier(inner), 'photos'])}.map((name) => caches.open(name)))`);
+    await page.evaluate(
+      `Promise.all(${JSON.stringify([earlier(outer), earlier(inner), 'photos'])}.map((name) => caches.open(name)))`,
+    );
 
     await install(page, outer);
     await page.evaluate(activated(outer));
-    const outerCache = Object.keys(await cacheContents(page)).find((name) => name.startsWith(`norva:${outer}:`) && name !== earlier(outer));
+    const outerCache = Object.keys(await cacheContents(page)).find(
+      (name) => name.startsWith(`norva:${outer}:`) && name !== earlier(outer),
+    );
     expect(outerCache).toBeDefined();
-    expect(Object.keys(await cacheContents(page)).toSorted()).toEqual([outerCache, innerCache, earlier(inner), 'photos'].toSorted());
+    expect(Object.keys(await cacheContents(page)).toSorted()).toEqual(
+      [outerCache, innerCache, earlier(inner), 'photos'].toSorted(),
+    );
   });
 
   it('warns on the console once when the offline cache script cannot be registered', async () => {

@@ -24,7 +24,8 @@ async function served(name: string, width: number, height: number, colours: stri
   return { url: await serveFixture(page, name, bytes, 'image/png'), name, width, height };
 }
 
-const show = (id: number, original: ServedImage, result?: ServedImage) => callPage(page, PAGE, 'showDialog', id, original, result);
+const show = (id: number, original: ServedImage, result?: ServedImage) =>
+  callPage(page, PAGE, 'showDialog', id, original, result);
 
 // Whether the dialog shows a zoomed view, once every image it shows has been laid out.
 async function zoomed(): Promise<boolean> {
@@ -34,7 +35,10 @@ async function zoomed(): Promise<boolean> {
     return images.length > 0 && images.every((image) => image.complete) && levelShown;
   });
   return page.evaluate(() => {
-    const transformed = Array.from(document.querySelectorAll('dialog img'), (image) => getComputedStyle(image).transform !== 'none');
+    const transformed = Array.from(
+      document.querySelectorAll('dialog img'),
+      (image) => getComputedStyle(image).transform !== 'none',
+    );
     if (new Set(transformed).size !== 1) throw new Error('the figures disagree about the zoom');
     return transformed[0] === true;
   });

@@ -50,10 +50,18 @@ async function figures(): Promise<Figure[]> {
       if (!image) throw new Error('a box without its image');
       const shown = image.getBoundingClientRect();
       const outer = box.getBoundingClientRect();
-      const inside = { left: outer.left + box.clientLeft, top: outer.top + box.clientTop, width: box.clientWidth, height: box.clientHeight };
+      const inside = {
+        left: outer.left + box.clientLeft,
+        top: outer.top + box.clientTop,
+        width: box.clientWidth,
+        height: box.clientHeight,
+      };
       const style = getComputedStyle(image);
       return {
-        pixelScale: { x: (shown.width * devicePixelRatio) / image.naturalWidth, y: (shown.height * devicePixelRatio) / image.naturalHeight },
+        pixelScale: {
+          x: (shown.width * devicePixelRatio) / image.naturalWidth,
+          y: (shown.height * devicePixelRatio) / image.naturalHeight,
+        },
         centre: {
           x: (outer.left + outer.width / 2 - shown.left) / shown.width,
           y: (outer.top + outer.height / 2 - shown.top) / shown.height,
@@ -290,14 +298,23 @@ describe('zoom in the preview dialog', () => {
     await page.mouse.wheel(0, -100);
     await page.waitForFunction((before) => document.querySelector('.zoom-level')?.textContent !== before, fit);
     const wheeled = await expectStill(point);
-    expect(wheeled[0]?.pixelScale.x).toBeCloseTo((original.pixelScale.x * Math.exp(1 / 3)), 3);
+    expect(wheeled[0]?.pixelScale.x).toBeCloseTo(original.pixelScale.x * Math.exp(1 / 3), 3);
 
     await devtools.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 2 });
     const touch = async (type: 'touchStart' | 'touchMove' | 'touchEnd', points: Point[]) =>
       devtools.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((at, id) => ({ ...at, id })) });
-    await touch('touchStart', [{ x: pointer.x - 20, y: pointer.y }, { x: pointer.x + 20, y: pointer.y }]);
-    await touch('touchMove', [{ x: pointer.x - 40, y: pointer.y }, { x: pointer.x + 20, y: pointer.y }]);
-    await touch('touchMove', [{ x: pointer.x - 40, y: pointer.y }, { x: pointer.x + 40, y: pointer.y }]);
+    await touch('touchStart', [
+      { x: pointer.x - 20, y: pointer.y },
+      { x: pointer.x + 20, y: pointer.y },
+    ]);
+    await touch('touchMove', [
+      { x: pointer.x - 40, y: pointer.y },
+      { x: pointer.x + 20, y: pointer.y },
+    ]);
+    await touch('touchMove', [
+      { x: pointer.x - 40, y: pointer.y },
+      { x: pointer.x + 40, y: pointer.y },
+    ]);
     await touch('touchEnd', []);
     const pinched = await expectStill(point);
     expect(pinched[0]?.pixelScale.x).toBeCloseTo((wheeled[0]?.pixelScale.x ?? 0) * 2, 3);
@@ -366,9 +383,11 @@ describe('zoom in the preview dialog', () => {
     await page.getByRole('button', { name: 'Vorschau vergrößern' }).click();
     await page.waitForFunction(() => document.querySelector('.zoom-level')?.textContent !== '');
     const buttons = () =>
-      page.locator('.zoom-controls button').evaluateAll((elements) =>
-        elements.map((element) => ['aria-label', 'title', 'aria-disabled'].map((name) => element.getAttribute(name))),
-      );
+      page
+        .locator('.zoom-controls button')
+        .evaluateAll((elements) =>
+          elements.map((element) => ['aria-label', 'title', 'aria-disabled'].map((name) => element.getAttribute(name))),
+        );
     expect(await buttons()).toEqual([
       ['Verkleinern', 'Verkleinern (-)', 'true'],
       ['Vergrößern', 'Vergrößern (+)', null],

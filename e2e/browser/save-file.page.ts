@@ -13,7 +13,9 @@ export async function saveBytes(bytes: number[], name: string): Promise<SaveOutc
 }
 
 // Builds an archive of the given results in the page, saves it, and returns its bytes for comparison.
-export async function saveArchive(results: { name: string; text: string }[]): Promise<SaveOutcome & { bytes: number[] }> {
+export async function saveArchive(
+  results: { name: string; text: string }[],
+): Promise<SaveOutcome & { bytes: number[] }> {
   const archive = await buildZipArchive(results.map(({ name, text }) => ({ name, blob: new Blob([text]) })));
   const outcome = await saveBytes(Array.from(new Uint8Array(await archive.arrayBuffer())), 'tessmora-images.zip');
   return { ...outcome, bytes: Array.from(new Uint8Array(await archive.arrayBuffer())) };

@@ -38,12 +38,15 @@ describe('saveFile in a browser', () => {
     ['a plain result name', 'photo-tessmora.webp', 'photo-tessmora.webp'],
     ['forbidden characters', 'My:Pic?-tessmora.png', 'My_Pic_-tessmora.png'],
     ['non-ASCII characters', 'Café 猫-tessmora.jpg', 'Café 猫-tessmora.jpg'],
-  ])('downloads %s under the sanitised name with the exact bytes and completes with true', async (_, name, expected) => {
-    const [download, outcome] = await saveWithDownload<SaveOutcome>(session.page, 'saveBytes', BYTES, name);
-    expect(outcome).toEqual({ completed: true, linksLeft: 0 });
-    expect(download.suggestedFilename()).toBe(expected);
-    expect(await downloadedBytes(download)).toEqual(Uint8Array.from(BYTES));
-  });
+  ])(
+    'downloads %s under the sanitised name with the exact bytes and completes with true',
+    async (_, name, expected) => {
+      const [download, outcome] = await saveWithDownload<SaveOutcome>(session.page, 'saveBytes', BYTES, name);
+      expect(outcome).toEqual({ completed: true, linksLeft: 0 });
+      expect(download.suggestedFilename()).toBe(expected);
+      expect(await downloadedBytes(download)).toEqual(Uint8Array.from(BYTES));
+    },
+  );
 
   it('downloads an archive built in the page that unzip accepts', async () => {
     const results = [
@@ -51,7 +54,11 @@ describe('saveFile in a browser', () => {
       { name: 'Cat-tessmora.webp', text: 'second' },
       { name: 'Straße-tessmora.png', text: 'third' },
     ];
-    const [download, outcome] = await saveWithDownload<SaveOutcome & { bytes: number[] }>(session.page, 'saveArchive', results);
+    const [download, outcome] = await saveWithDownload<SaveOutcome & { bytes: number[] }>(
+      session.page,
+      'saveArchive',
+      results,
+    );
     expect(outcome.completed).toBe(true);
     expect(download.suggestedFilename()).toBe('tessmora-images.zip');
     const bytes = await downloadedBytes(download);

@@ -37,7 +37,8 @@ async function box(selector: string): Promise<Box> {
   return found;
 }
 
-const overlap = (a: Box, b: Box) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+const overlap = (a: Box, b: Box) =>
+  a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 
 describe('the studio grid', () => {
   it.each([
@@ -65,15 +66,18 @@ describe('the short-window rule', () => {
     [791, 820, 'height 184', 142, '17px'],
     [791, 821, 'height 184', 120, '25px'],
     [790, 800, 'ratio 2.3', 112, '25px'],
-  ])('at %i × %i: preview area of %s, hero art %i wide, hero padding %s above', async (width, height, preview, art, padding) => {
-    await studio.open({ width, height });
-    const area = await box('.workspace-empty');
-    const [measure, value] = preview.split(' ');
-    if (measure === 'ratio') expect(area.width / area.height).toBeCloseTo(Number(value), 1);
-    else expect(area.height).toBe(Number(value));
-    expect((await box('.hero-art')).width).toBeCloseTo(art, 1);
-    expect(await page.locator('.hero').evaluate((hero) => getComputedStyle(hero).paddingTop)).toBe(padding);
-  });
+  ])(
+    'at %i × %i: preview area of %s, hero art %i wide, hero padding %s above',
+    async (width, height, preview, art, padding) => {
+      await studio.open({ width, height });
+      const area = await box('.workspace-empty');
+      const [measure, value] = preview.split(' ');
+      if (measure === 'ratio') expect(area.width / area.height).toBeCloseTo(Number(value), 1);
+      else expect(area.height).toBe(Number(value));
+      expect((await box('.hero-art')).width).toBeCloseTo(art, 1);
+      expect(await page.locator('.hero').evaluate((hero) => getComputedStyle(hero).paddingTop)).toBe(padding);
+    },
+  );
 });
 
 describe('narrow windows', () => {
@@ -94,10 +98,13 @@ describe('narrow windows', () => {
     }).toEqual(expected);
   });
 
-  it('keeps a row\'s size badge off its file name at every width, wrapping the actions at 480 and below', async () => {
+  it("keeps a row's size badge off its file name at every width, wrapping the actions at 480 and below", async () => {
     // Stored without compression, the picture shrinks by about 99 % as WebP: as wide as badge texts get.
     const path = join(folder, 'Sommerurlaub-am-Gardasee-mit-der-ganzen-Familie.png');
-    writeFileSync(path, imagemagick(['-size', '1200x900', 'gradient:teal-gold', '-define', 'png:compression-level=0'], 'PNG24:raw.png'));
+    writeFileSync(
+      path,
+      imagemagick(['-size', '1200x900', 'gradient:teal-gold', '-define', 'png:compression-level=0'], 'PNG24:raw.png'),
+    );
     await studio.open({ width: 1120, height: 810, language: 'de' });
     await chooseFiles(page, [path]);
     await page.getByText('1 Bild hinzugefügt.').waitFor();
@@ -114,7 +121,9 @@ describe('narrow windows', () => {
       remove: '.file-actions .icon-button:last-child',
     };
     const pairs = [
-      ...['name', 'detail', 'result'].flatMap((info) => ['badge', 'download', 'remove'].map((action) => [info, action])),
+      ...['name', 'detail', 'result'].flatMap((info) =>
+        ['badge', 'download', 'remove'].map((action) => [info, action]),
+      ),
       ['badge', 'download'],
       ['badge', 'remove'],
     ];
@@ -122,7 +131,9 @@ describe('narrow windows', () => {
       await page.setViewportSize({ width, height: 810 });
       const boxes: Record<string, Box> = {};
       for (const [part, selector] of Object.entries(parts)) boxes[part] = await box(selector);
-      const overlapping = pairs.filter(([a = '', b = '']) => overlap(boxes[a] as Box, boxes[b] as Box)).map((pair) => pair.join(' and '));
+      const overlapping = pairs
+        .filter(([a = '', b = '']) => overlap(boxes[a] as Box, boxes[b] as Box))
+        .map((pair) => pair.join(' and '));
       const { badge, download } = boxes as Record<keyof typeof parts, Box>;
       const wrapped = badge.y + badge.height <= download.y;
       expect({ width, overlapping, wrapped }).toEqual({ width, overlapping: [], wrapped: width <= 480 });
@@ -134,7 +145,8 @@ describe('narrow windows', () => {
 // on every element and on its before- and after-content, with the elements that have them.
 async function longestMotion(): Promise<{ animation: string; transition: string }> {
   return page.evaluate(() => {
-    const seconds = (list: string) => list.split(',').map((value) => parseFloat(value) * (value.trim().endsWith('ms') ? 0.001 : 1));
+    const seconds = (list: string) =>
+      list.split(',').map((value) => parseFloat(value) * (value.trim().endsWith('ms') ? 0.001 : 1));
     let animation = 0;
     let transition = 0;
     for (const element of Array.from(document.querySelectorAll('*'))) {
@@ -143,7 +155,9 @@ async function longestMotion(): Promise<{ animation: string; transition: string 
         transition = Math.max(transition, ...seconds(style.transitionDuration));
         if (style.animationName === 'none') continue;
         const durations = seconds(style.animationDuration);
-        const counts = style.animationIterationCount.split(',').map((count) => (count.trim() === 'infinite' ? Infinity : Number(count)));
+        const counts = style.animationIterationCount
+          .split(',')
+          .map((count) => (count.trim() === 'infinite' ? Infinity : Number(count)));
         durations.forEach((duration, i) => (animation = Math.max(animation, duration * (counts[i] ?? 1))));
       }
     }

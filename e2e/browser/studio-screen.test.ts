@@ -86,7 +86,10 @@ async function readDownload(download: Download): Promise<string> {
 }
 
 // What ImageMagick reads from a file: its format, size and the colour at a point.
-function identify(path: string, at: [number, number] = [0, 0]): { format: string; width: number; height: number; pixel: string } {
+function identify(
+  path: string,
+  at: [number, number] = [0, 0],
+): { format: string; width: number; height: number; pixel: string } {
   const [format = '', width = '', height = '', pixel = ''] = execFileSync(IMAGEMAGICK, [
     path,
     '-auto-orient',
@@ -132,30 +135,41 @@ describe('adding images', () => {
     expect(await page.locator('.workspace-empty').count()).toBe(0);
     expect(await page.locator('.workspace-preview .preview-tag').allInnerTexts()).toEqual(['Original']);
     expect(await page.locator('.comparison-range').count()).toBe(0);
-    expect(await page.locator('.thumbnail').evaluateAll((buttons) => buttons.map((button) => button.getAttribute('aria-pressed')))).toEqual([
-      'true',
-      'false',
-    ]);
+    expect(
+      await page
+        .locator('.thumbnail')
+        .evaluateAll((buttons) => buttons.map((button) => button.getAttribute('aria-pressed'))),
+    ).toEqual(['true', 'false']);
     await page.getByRole('button', { name: 'Convert 2 images' }).isEnabled();
   };
 
   it('takes real photos through the file input and reports the file that is not an image', async () => {
-    expect(await page.locator('.workspace-empty').innerText()).toBe('Your preview appears here\nJPG, PNG or WebP · Up to 32 MiB per file');
+    expect(await page.locator('.workspace-empty').innerText()).toBe(
+      'Your preview appears here\nJPG, PNG or WebP · Up to 32 MiB per file',
+    );
     expect(await page.getByRole('button', { name: 'Convert images' }).isDisabled()).toBe(true);
     await chooseFiles(page, [FLOWER, notes, ARC]);
     await page.locator('.notice.error').waitFor();
     expect(await noticeText(page)).toBe('notes.txt · Choose a JPG, PNG or WebP image.');
     await expectFlowerAndArc();
     // The file picker is reset after every choice, so the same files can be chosen again.
-    expect(await page.locator('.drop-zone input[type=file]').evaluate((input: HTMLInputElement) => input.value)).toBe('');
+    expect(await page.locator('.drop-zone input[type=file]').evaluate((input: HTMLInputElement) => input.value)).toBe(
+      '',
+    );
   });
 
   it('takes the same files by a drop on the drop zone, and shows the drag while it is over it', async () => {
-    const files = [fileFromDisk(FLOWER, 'image/jpeg'), fileFromDisk(notes, 'text/plain'), fileFromDisk(ARC, 'image/png')];
+    const files = [
+      fileFromDisk(FLOWER, 'image/jpeg'),
+      fileFromDisk(notes, 'text/plain'),
+      fileFromDisk(ARC, 'image/png'),
+    ];
     await page.evaluate(() => {
       const transfer = new DataTransfer();
       transfer.items.add(new File(['x'], 'x.png', { type: 'image/png' }));
-      document.querySelector('.drop-button')?.dispatchEvent(new DragEvent('dragenter', { bubbles: true, cancelable: true, dataTransfer: transfer }));
+      document
+        .querySelector('.drop-button')
+        ?.dispatchEvent(new DragEvent('dragenter', { bubbles: true, cancelable: true, dataTransfer: transfer }));
     });
     await page.locator('.drop-zone.dragging').waitFor();
     expect(await page.locator('.drop-button').innerText()).toBe('Drop your images here');
@@ -206,7 +220,9 @@ describe('cut-off files', () => {
     expect(await noticeText(page)).toBe(lines('This image is damaged or uses an unsupported encoding.'));
     expect(await texts('.file-name')).toEqual(['FreshFlower.jpg']);
     await page.getByLabel('Language').selectOption('de');
-    expect(await noticeText(page)).toBe(lines('Das Bild ist beschädigt oder verwendet eine nicht unterstützte Kodierung.'));
+    expect(await noticeText(page)).toBe(
+      lines('Das Bild ist beschädigt oder verwendet eine nicht unterstützte Kodierung.'),
+    );
   });
 });
 
@@ -218,23 +234,26 @@ describe('converting', () => {
     ['JPG', '800', 'JPEG', [800, 602], 'FreshFlower-tessmora.jpg'],
     ['PNG', '640', 'PNG', [640, 481], 'FreshFlower-tessmora.png'],
     ['WebP', '1000', 'WEBP', [1000, 752], 'FreshFlower-tessmora.webp'],
-  ] as const)('makes %s with a long edge of %s, as the row says and a real reader agrees', async (label, edge, format, [width, height], name) => {
-    await chooseFiles(page, [FLOWER]);
-    await page.getByText('1 image added.').waitFor();
-    await chooseFormat(label);
-    if (edge !== null) {
-      await page.locator('.resize-label').click();
-      await page.locator('#edge').fill(edge);
-    }
-    await convert(1);
-    expect(await page.getByRole('button', { name: 'Download ZIP' }).count()).toBe(0);
-    const resultLine = await page.locator('.file-result').innerText();
-    expect(resultLine).toMatch(new RegExp(`^${label} · ${width} × ${height} · [\\d.,]+ (B|KiB|MiB)$`));
-    const download = await downloadFrom(page, () => page.getByRole('button', { name: `Download ${name}` }).click());
-    expect(download.suggestedFilename()).toBe(name);
-    expect(identify(await readDownload(download))).toMatchObject({ format, width, height });
-    await page.getByText('Image download started.').waitFor();
-  });
+  ] as const)(
+    'makes %s with a long edge of %s, as the row says and a real reader agrees',
+    async (label, edge, format, [width, height], name) => {
+      await chooseFiles(page, [FLOWER]);
+      await page.getByText('1 image added.').waitFor();
+      await chooseFormat(label);
+      if (edge !== null) {
+        await page.locator('.resize-label').click();
+        await page.locator('#edge').fill(edge);
+      }
+      await convert(1);
+      expect(await page.getByRole('button', { name: 'Download ZIP' }).count()).toBe(0);
+      const resultLine = await page.locator('.file-result').innerText();
+      expect(resultLine).toMatch(new RegExp(`^${label} · ${width} × ${height} · [\\d.,]+ (B|KiB|MiB)$`));
+      const download = await downloadFrom(page, () => page.getByRole('button', { name: `Download ${name}` }).click());
+      expect(download.suggestedFilename()).toBe(name);
+      expect(identify(await readDownload(download))).toMatchObject({ format, width, height });
+      await page.getByText('Image download started.').waitFor();
+    },
+  );
 
   // Each decode of the run waits until the test lets it go, so the test knows which item is in hand.
   const HOLD_DECODES = `
@@ -315,7 +334,9 @@ describe('converting', () => {
     expect(await larger.evaluate((element) => getComputedStyle(element).color)).toBe('rgb(255, 218, 171)');
 
     // A PNG that this browser made comes out of it again byte for byte: the same size.
-    const download = await downloadFrom(page, () => page.getByRole('button', { name: 'Download FreshFlower-tessmora.png' }).click());
+    const download = await downloadFrom(page, () =>
+      page.getByRole('button', { name: 'Download FreshFlower-tessmora.png' }).click(),
+    );
     const made = await readDownload(download);
     await page.getByRole('button', { name: 'Clear all' }).click();
     await chooseFiles(page, [made]);
@@ -332,10 +353,14 @@ describe('converting', () => {
     rmSync(doomed);
     // Converting clears the import notice; the run's outcome replaces it.
     await convert(1, 0);
-    expect(await page.locator('.row-error').innerText()).toBe('The image could not be decoded. Check that the file is intact.');
+    expect(await page.locator('.row-error').innerText()).toBe(
+      'The image could not be decoded. Check that the file is intact.',
+    );
     expect(await noticeText(page)).toBe('Converted 0 of 1 image.');
     await page.getByLabel('Language').selectOption('de');
-    expect(await page.locator('.row-error').innerText()).toBe('Das Bild konnte nicht geöffnet werden. Prüfe, ob die Datei intakt ist.');
+    expect(await page.locator('.row-error').innerText()).toBe(
+      'Das Bild konnte nicht geöffnet werden. Prüfe, ob die Datei intakt ist.',
+    );
     expect(await noticeText(page)).toBe('0 von 1 Bild konvertiert.');
 
     await chooseFiles(page, [notes, FLOWER]);
@@ -343,25 +368,46 @@ describe('converting', () => {
     expect(await noticeText(page)).toBe('notes.txt · Wähle ein JPG-, PNG- oder WebP-Bild.');
     await page.getByLabel('Sprache').selectOption('en');
     expect(await noticeText(page)).toBe('notes.txt · Choose a JPG, PNG or WebP image.');
-    expect(await page.evaluate(() => [document.documentElement.lang, localStorage.getItem('tessmora:language')])).toEqual(['en', 'en']);
+    expect(
+      await page.evaluate(() => [document.documentElement.lang, localStorage.getItem('tessmora:language')]),
+    ).toEqual(['en', 'en']);
   });
 
   it('shows, measures and converts a phone photo stored sideways upright, as the browser decodes it', async () => {
     // Stored 400 × 300 with the EXIF orientation "rotate 90° clockwise": upright it is 300 × 400, red above blue.
     const sideways = join(folder, 'phone.jpg');
-    execFileSync(IMAGEMAGICK, ['-size', '300x400', 'xc:red', '-fill', 'blue', '-draw', 'rectangle 0,200 299,399', '-rotate', '-90', '-quality', '92', sideways]);
+    execFileSync(IMAGEMAGICK, [
+      '-size',
+      '300x400',
+      'xc:red',
+      '-fill',
+      'blue',
+      '-draw',
+      'rectangle 0,200 299,399',
+      '-rotate',
+      '-90',
+      '-quality',
+      '92',
+      sideways,
+    ]);
     execFileSync('exiftool', ['-q', '-overwrite_original', '-n', '-Orientation=6', sideways]);
-    expect(execFileSync(IMAGEMAGICK, [sideways, '-format', '%w %h %[orientation]', 'info:']).toString()).toBe('400 300 RightTop');
+    expect(execFileSync(IMAGEMAGICK, [sideways, '-format', '%w %h %[orientation]', 'info:']).toString()).toBe(
+      '400 300 RightTop',
+    );
 
     await chooseFiles(page, [sideways]);
     await page.getByText('1 image added.').waitFor();
     expect(await page.locator('.file-detail').innerText()).toMatch(/^JPG · 300 × 400 · /);
     const shown = page.locator('.workspace-layer img');
     await shown.evaluate((image: HTMLImageElement) => image.decode());
-    expect(await shown.evaluate((image: HTMLImageElement) => [image.naturalWidth, image.naturalHeight])).toEqual([300, 400]);
+    expect(await shown.evaluate((image: HTMLImageElement) => [image.naturalWidth, image.naturalHeight])).toEqual([
+      300, 400,
+    ]);
     const thumbnail = page.locator('.thumbnail img');
     await thumbnail.evaluate((image: HTMLImageElement) => image.decode());
-    expect(await thumbnail.evaluate((image: HTMLImageElement) => [image.naturalWidth, image.naturalHeight])).toEqual([84, 112]);
+    expect(await thumbnail.evaluate((image: HTMLImageElement) => [image.naturalWidth, image.naturalHeight])).toEqual([
+      84, 112,
+    ]);
 
     await chooseFormat('PNG');
     await convert(1);
@@ -386,9 +432,12 @@ describe('comparing', () => {
     await page.getByRole('button', { name: 'Expand preview' }).focus();
     await page.keyboard.press('Shift+Tab');
     expect(await slider.evaluate((element) => element === document.activeElement)).toBe(true);
-    expect(await page.locator('.workspace-preview').evaluate((element) => getComputedStyle(element).outlineStyle)).toBe('solid');
+    expect(await page.locator('.workspace-preview').evaluate((element) => getComputedStyle(element).outlineStyle)).toBe(
+      'solid',
+    );
     const spoken = () => page.locator('.comparison-range').getAttribute('aria-valuetext');
-    const split = () => page.locator('.workspace-preview').evaluate((element: HTMLElement) => element.style.getPropertyValue('--split'));
+    const split = () =>
+      page.locator('.workspace-preview').evaluate((element: HTMLElement) => element.style.getPropertyValue('--split'));
     expect([await spoken(), await split()]).toEqual(['50% original', '50%']);
     await page.keyboard.press('ArrowRight');
     expect([await spoken(), await split()]).toEqual(['51% original', '51%']);
@@ -397,7 +446,9 @@ describe('comparing', () => {
     await page.keyboard.press('End');
     expect(await spoken()).toBe('100% original');
     await page.getByLabel('Language').selectOption('de');
-    expect(await page.getByRole('slider', { name: 'Original und Ergebnis vergleichen' }).getAttribute('aria-valuetext')).toBe('100\u00a0% Original');
+    expect(
+      await page.getByRole('slider', { name: 'Original und Ergebnis vergleichen' }).getAttribute('aria-valuetext'),
+    ).toBe('100\u00a0% Original');
     await page.getByRole('slider', { name: 'Original und Ergebnis vergleichen' }).focus();
     await page.keyboard.press('Home');
     expect(await spoken()).toBe('0\u00a0% Original');
@@ -444,7 +495,8 @@ describe('comparing', () => {
 });
 
 describe('keyboard focus on hidden inputs', () => {
-  const outline = (selector: string) => page.locator(selector).evaluate((element) => getComputedStyle(element).outlineStyle);
+  const outline = (selector: string) =>
+    page.locator(selector).evaluate((element) => getComputedStyle(element).outlineStyle);
 
   it('rings the card of a format option and the drawn switch', async () => {
     expect(await outline('.format-option:has(input[value=webp]) .format-card')).toBe('none');
@@ -468,7 +520,8 @@ describe('focus after removing', () => {
     await page.getByText('3 images added.').waitFor();
   });
 
-  const focused = () => page.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.className);
+  const focused = () =>
+    page.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.className);
 
   it('moves to the next row, else the previous row, else the drop button', async () => {
     await page.getByRole('button', { name: 'Remove GreenMeadow.jpg' }).click();
@@ -498,7 +551,9 @@ describe('focus after removing', () => {
 describe('what assistive technology is told', () => {
   // Chromium's accessibility tree at the element `selector` matches: its description and properties, as screen
   // readers get them.
-  async function accessibleNode(selector: string): Promise<{ description: string; properties: Record<string, string> }> {
+  async function accessibleNode(
+    selector: string,
+  ): Promise<{ description: string; properties: Record<string, string> }> {
     const client = await page.context().newCDPSession(page);
     try {
       const { root } = await client.send('DOM.getDocument', { depth: 0 });
@@ -516,12 +571,16 @@ describe('what assistive technology is told', () => {
 
   it('announces a notice politely and as a whole, from a live region that was there before it', async () => {
     // A live region announces changes only once it exists: it must be there, empty, before the first notice.
-    await page.locator('.images-panel > :last-child').evaluate((element) => element.setAttribute('data-region', 'empty'));
+    await page
+      .locator('.images-panel > :last-child')
+      .evaluate((element) => element.setAttribute('data-region', 'empty'));
     expect(await page.locator('[data-region]').innerText()).toBe('');
     expect((await accessibleNode('[data-region]')).properties).toMatchObject({ live: 'polite', atomic: 'true' });
     await chooseFiles(page, [notes, FLOWER]);
     await page.locator('.notice.error').waitFor();
-    expect(await page.locator('.notice').evaluate((notice) => notice.parentElement?.getAttribute('data-region'))).toBe('empty');
+    expect(await page.locator('.notice').evaluate((notice) => notice.parentElement?.getAttribute('data-region'))).toBe(
+      'empty',
+    );
     expect((await accessibleNode('[data-region]')).properties).toMatchObject({ live: 'polite', atomic: 'true' });
   });
 
@@ -568,7 +627,9 @@ describe('image views', () => {
   async function urls(): Promise<{ live: number; shown: number; unshown: string[]; shared: number }> {
     return page.evaluate(() => {
       const live = Array.from((window as unknown as { liveObjectUrls: Set<string> }).liveObjectUrls);
-      const shown = Array.from(document.images, (image) => image.getAttribute('src') ?? '').filter((src) => src.startsWith('blob:'));
+      const shown = Array.from(document.images, (image) => image.getAttribute('src') ?? '').filter((src) =>
+        src.startsWith('blob:'),
+      );
       return {
         live: live.length,
         shown: shown.length,
@@ -579,7 +640,10 @@ describe('image views', () => {
   }
 
   const settled = async (live: number) => {
-    await page.waitForFunction((count) => (window as unknown as { liveObjectUrls: Set<string> }).liveObjectUrls.size === count, live);
+    await page.waitForFunction(
+      (count) => (window as unknown as { liveObjectUrls: Set<string> }).liveObjectUrls.size === count,
+      live,
+    );
     expect(await urls()).toEqual({ live, shown: live, unshown: [], shared: 0 });
   };
 

@@ -31,7 +31,9 @@ afterAll(async () => {
 
 async function axeViolations(page: Page): Promise<{ id: string; targets: string[] }[]> {
   if (!(await page.evaluate('typeof window.axe !== "undefined"'))) await page.evaluate(AXE_SOURCE);
-  const violations = (await page.evaluate('window.axe.run(document).then((result) => result.violations)')) as Violation[];
+  const violations = (await page.evaluate(
+    'window.axe.run(document).then((result) => result.violations)',
+  )) as Violation[];
   return violations.map(({ id, nodes }) => ({ id, targets: nodes.map((node) => node.target.join(' ')) }));
 }
 
@@ -41,7 +43,11 @@ async function look(page: Page, state: string, width: number): Promise<void> {
   await page.waitForFunction(() => Array.from(document.images).every((image) => image.complete));
   // A modal dialog belongs to the window, so its picture is of the window; the others show the whole page.
   const fullPage = !(await page.locator('dialog[open]').count());
-  await page.screenshot({ path: resolve(SCREENSHOTS, `studio-${state}-${width}.png`), fullPage, animations: 'disabled' });
+  await page.screenshot({
+    path: resolve(SCREENSHOTS, `studio-${state}-${width}.png`),
+    fullPage,
+    animations: 'disabled',
+  });
   expect(await axeViolations(page), `${state} at ${width} pixels`).toEqual([]);
 }
 

@@ -102,12 +102,17 @@ describe.each([
   });
 
   it('saves all results as one archive as the host saves', async () => {
-    expect((await callPage<StudioView>(session.page, PAGE, 'saveAll')).notice).toEqual({ tone: 'info', text: savedAll });
+    expect((await callPage<StudioView>(session.page, PAGE, 'saveAll')).notice).toEqual({
+      tone: 'info',
+      text: savedAll,
+    });
     expect(await callPage(session.page, PAGE, 'commandsSentToShell')).toEqual(sentToShell);
   });
 
   it('re-words the notice in German and keeps the file names', async () => {
-    await callPage(session.page, PAGE, 'importFiles', [await serve('readme.webp', new Uint8Array([1, 2, 3]), 'image/webp')]);
+    await callPage(session.page, PAGE, 'importFiles', [
+      await serve('readme.webp', new Uint8Array([1, 2, 3]), 'image/webp'),
+    ]);
     const german = await callPage<StudioView>(session.page, PAGE, 'switchLanguage', 'de');
     expect(german.notice).toEqual({ tone: 'error', text: 'readme.webp · Wähle ein JPG-, PNG- oder WebP-Bild.' });
   });

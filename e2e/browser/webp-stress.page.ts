@@ -5,11 +5,23 @@ import { keepFile } from '../desktop/pages/stress';
 export { convertKept, finishRun, startRun } from '../desktop/pages/stress';
 
 const originalToBlob = HTMLCanvasElement.prototype.toBlob;
-HTMLCanvasElement.prototype.toBlob = function (this: HTMLCanvasElement, callback: BlobCallback, type?: string, quality?: number) {
+HTMLCanvasElement.prototype.toBlob = function (
+  this: HTMLCanvasElement,
+  callback: BlobCallback,
+  type?: string,
+  quality?: number,
+) {
   originalToBlob.call(this, callback, type === 'image/webp' ? 'image/png' : type, quality);
 };
 
-export async function keepPhoto(key: string, url: string, name: string, type: string, width: number, height: number): Promise<void> {
+export async function keepPhoto(
+  key: string,
+  url: string,
+  name: string,
+  type: string,
+  width: number,
+  height: number,
+): Promise<void> {
   const file = new File([await (await fetch(url)).arrayBuffer()], name, { type });
   keepFile(key, file, width, height);
 }

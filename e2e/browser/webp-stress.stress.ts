@@ -59,7 +59,8 @@ describe('the WebP stress in Chromium', () => {
         pixelsHash ||= outcome.pixelsHash;
         if (outcome.pixelsHash !== pixelsHash) faults.push(`${attempt}: the worker got other pixels`);
         else if (!outcome.pixelsTransferred) faults.push(`${attempt}: the pixel buffer was copied, not transferred`);
-        else if (Buffer.compare(Buffer.from(outcome.bytes, 'base64'), native) !== 0) faults.push(`${attempt}: bytes differ from native cwebp`);
+        else if (Buffer.compare(Buffer.from(outcome.bytes, 'base64'), native) !== 0)
+          faults.push(`${attempt}: bytes differ from native cwebp`);
       }
     }
     await callPage(session.page, PAGE, 'finishRun');
@@ -76,8 +77,10 @@ describe('the WebP stress in Chromium', () => {
       await keep(photo);
       const outcome = await convert(photo.path, true);
       if (!outcome.ok) faults.push(`${photo.path}: ${outcome.error}`);
-      else if (Math.max(outcome.width, outcome.height) !== SETTINGS.maxEdge) faults.push(`${photo.path}: ${outcome.width} × ${outcome.height}`);
-      else if (Buffer.compare(Buffer.from(outcome.bytes, 'base64'), nativeWebp(outcome)) !== 0) faults.push(`${photo.path}: bytes differ from native cwebp`);
+      else if (Math.max(outcome.width, outcome.height) !== SETTINGS.maxEdge)
+        faults.push(`${photo.path}: ${outcome.width} × ${outcome.height}`);
+      else if (Buffer.compare(Buffer.from(outcome.bytes, 'base64'), nativeWebp(outcome)) !== 0)
+        faults.push(`${photo.path}: bytes differ from native cwebp`);
     }
     await callPage(session.page, PAGE, 'finishRun');
     expect(faults).toEqual([]);

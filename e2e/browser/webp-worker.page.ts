@@ -8,7 +8,14 @@ export type WorkerKind = 'real' | 'missingScript' | 'answersNull' | 'messageErro
 
 // `replyReleased`: the buffer of the worker's reply was released once its bytes were in the result.
 export type WorkerOutcome =
-  | { ok: true; type: string; bytes: string; pixelBufferTransferred: boolean; terminated: number; replyReleased: boolean }
+  | {
+      ok: true;
+      type: string;
+      bytes: string;
+      pixelBufferTransferred: boolean;
+      terminated: number;
+      replyReleased: boolean;
+    }
   | { ok: false; error: string; pixelBufferTransferred: boolean; terminated: number };
 
 const WORKERS: Record<WorkerKind, () => Worker> = {
@@ -33,7 +40,13 @@ const WORKERS: Record<WorkerKind, () => Worker> = {
 };
 
 // `url` serves width × height × 4 bytes of RGBA.
-export async function encodeInWorker(url: string, width: number, height: number, quality: number, kind: WorkerKind): Promise<WorkerOutcome> {
+export async function encodeInWorker(
+  url: string,
+  width: number,
+  height: number,
+  quality: number,
+  kind: WorkerKind,
+): Promise<WorkerOutcome> {
   const data = new Uint8ClampedArray(await (await fetch(url)).arrayBuffer());
   let terminated = 0;
   const replies: unknown[] = [];
@@ -52,7 +65,14 @@ export async function encodeInWorker(url: string, width: number, height: number,
     const blob = await encodeWebpInWorker({ width, height, data }, quality, startWorker);
     const bytes = toBase64(new Uint8Array(await blob.arrayBuffer()));
     const replyReleased = replies.every((reply) => reply instanceof Uint8Array && reply.buffer.byteLength === 0);
-    return { ok: true, type: blob.type, bytes, pixelBufferTransferred: data.byteLength === 0, terminated, replyReleased };
+    return {
+      ok: true,
+      type: blob.type,
+      bytes,
+      pixelBufferTransferred: data.byteLength === 0,
+      terminated,
+      replyReleased,
+    };
   } catch (error) {
     const code = error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`;
     return { ok: false, error: code, pixelBufferTransferred: data.byteLength === 0, terminated };

@@ -23,7 +23,16 @@ afterAll(async () => {
 });
 
 function encode(quality: number, kind: WorkerKind): Promise<WorkerOutcome> {
-  return callPage<WorkerOutcome>(session.page, PAGE, 'encodeInWorker', pixelsUrl, photo.width, photo.height, quality, kind);
+  return callPage<WorkerOutcome>(
+    session.page,
+    PAGE,
+    'encodeInWorker',
+    pixelsUrl,
+    photo.width,
+    photo.height,
+    quality,
+    kind,
+  );
 }
 
 describe('encodeWebpInWorker in Chromium', () => {
@@ -33,7 +42,13 @@ describe('encodeWebpInWorker in Chromium', () => {
 
   it.each([1, 82, 100])('encodes real pixels with alpha at quality %i as native cwebp does', async (quality) => {
     const outcome = await encode(quality, 'real');
-    expect(outcome).toMatchObject({ ok: true, type: 'image/webp', pixelBufferTransferred: true, terminated: 1, replyReleased: true });
+    expect(outcome).toMatchObject({
+      ok: true,
+      type: 'image/webp',
+      pixelBufferTransferred: true,
+      terminated: 1,
+      replyReleased: true,
+    });
     if (!outcome.ok) return;
     const bytes = new Uint8Array(Buffer.from(outcome.bytes, 'base64'));
     expect(Buffer.compare(bytes, cwebp(photo.pam, ['-q', String(quality), '-m', '4']))).toBe(0);
@@ -66,7 +81,12 @@ describe('encodeWebpInWorker in Chromium', () => {
     const blockModules = (route: Route) => route.abort();
     await session.context.route(moduleFetch, blockModules);
     try {
-      expect(await encode(82, 'real')).toEqual({ ok: false, error: 'ImageError:webpEncode', pixelBufferTransferred: true, terminated: 1 });
+      expect(await encode(82, 'real')).toEqual({
+        ok: false,
+        error: 'ImageError:webpEncode',
+        pixelBufferTransferred: true,
+        terminated: 1,
+      });
     } finally {
       await session.context.unroute(moduleFetch, blockModules);
     }

@@ -28,13 +28,24 @@ export interface PixelSession {
 // The reply's buffer was transferred to the page: the pixels stay in it, uncopied.
 function asPixels(reply: ArrayBuffer | ArrayBufferView): Uint8ClampedArray<ArrayBuffer> {
   if (reply instanceof ArrayBuffer) return new Uint8ClampedArray(reply);
-  if (reply.buffer instanceof ArrayBuffer) return new Uint8ClampedArray(reply.buffer, reply.byteOffset, reply.byteLength);
+  if (reply.buffer instanceof ArrayBuffer)
+    return new Uint8ClampedArray(reply.buffer, reply.byteOffset, reply.byteLength);
   throw new Error('the reduced pixels arrived in a shared buffer');
 }
 
 export function openPixelSession(startWorker: () => Worker = startPixelWorker): PixelSession {
-  const [session, helper] = [openWorkerSession(startWorker, pixelToolsPageModule), openWorkerSession(startWorker, pixelToolsPageModule)];
-  const reducePart = (on: WorkerSession, data: Uint8Array | Uint8ClampedArray, pixels: PixelRecord, to: Size, whiteMatte: boolean, part: ReductionPart) => {
+  const [session, helper] = [
+    openWorkerSession(startWorker, pixelToolsPageModule),
+    openWorkerSession(startWorker, pixelToolsPageModule),
+  ];
+  const reducePart = (
+    on: WorkerSession,
+    data: Uint8Array | Uint8ClampedArray,
+    pixels: PixelRecord,
+    to: Size,
+    whiteMatte: boolean,
+    part: ReductionPart,
+  ) => {
     const band = { width: pixels.width, height: part.bandEnd - part.bandFirst, data };
     const request: PixelRequest = {
       job: 'reduce',
@@ -79,7 +90,9 @@ export function openPixelSession(startWorker: () => Worker = startPixelWorker): 
       try {
         const bytes = new Uint8Array(await png.arrayBuffer());
         const request: PixelRequest = { job: 'optimisePng', png: bytes };
-        const optimised = await session.request(request, [bytes.buffer], (reply) => copyIntoBlob(reply, MEDIA_TYPES.png));
+        const optimised = await session.request(request, [bytes.buffer], (reply) =>
+          copyIntoBlob(reply, MEDIA_TYPES.png),
+        );
         return optimised.size < png.size ? optimised : png;
       } catch {
         return png;

@@ -9,15 +9,28 @@ import type { PixelReply, PixelRequest } from './pixel-messages';
 let tools: Promise<PixelToolsModule> | undefined;
 
 async function answer(request: PixelRequest): Promise<Uint8Array | undefined> {
-  const input = request.job === 'reduce' ? request.band.data : request.job === 'writeAhead' ? request.pixels.data : request.png;
+  const input =
+    request.job === 'reduce' ? request.band.data : request.job === 'writeAhead' ? request.pixels.data : request.png;
   try {
     tools ??= loadPixelTools(preferredBuild(), request.compiled);
     const loaded = await tools;
     const bytes = new Uint8Array(input.buffer, input.byteOffset, input.byteLength);
     if (request.job === 'optimisePng') return loaded.optimisePng(bytes);
-    if (request.job === 'writeAhead') return loaded.writeAhead(bytes, request.pixels.width, request.pixels.height) ? new Uint8Array(0) : undefined;
+    if (request.job === 'writeAhead')
+      return loaded.writeAhead(bytes, request.pixels.width, request.pixels.height) ? new Uint8Array(0) : undefined;
     const { band, bandFirst, height, toWidth, toHeight, whiteMatte, firstRow, rowCount } = request;
-    return loaded.reduce(bytes, band.width, height, bandFirst, band.height, toWidth, toHeight, whiteMatte, firstRow, rowCount);
+    return loaded.reduce(
+      bytes,
+      band.width,
+      height,
+      bandFirst,
+      band.height,
+      toWidth,
+      toHeight,
+      whiteMatte,
+      firstRow,
+      rowCount,
+    );
   } finally {
     releaseBuffer(input.buffer);
   }

@@ -12,7 +12,8 @@ const BUILDS: ModuleBuild[] = ['plain', 'simd'];
 const modules = new Map<ModuleBuild, PixelToolsModule>();
 
 beforeAll(async () => {
-  for (const build of BUILDS) modules.set(build, await loadModuleInNode<PixelToolsModule>('build/pixels', 'pixels', build));
+  for (const build of BUILDS)
+    modules.set(build, await loadModuleInNode<PixelToolsModule>('build/pixels', 'pixels', build));
 });
 
 function optimise(build: ModuleBuild, png: Uint8Array): Uint8Array | undefined {
@@ -27,7 +28,13 @@ function structure(png: Uint8Array): { colourType: number; depth: number; chunks
 }
 
 function fiveColours(): Rgba {
-  const colours = [[255, 0, 0], [0, 128, 0], [0, 0, 255], [240, 240, 240], [20, 20, 20]] as const;
+  const colours = [
+    [255, 0, 0],
+    [0, 128, 0],
+    [0, 0, 255],
+    [240, 240, 240],
+    [20, 20, 20],
+  ] as const;
   return drawn(300, 200, (x, y) => {
     const [r, g, b] = colours[(Math.floor(x / 37) + Math.floor(y / 23)) % colours.length] ?? colours[0];
     return [r, g, b, 255];
@@ -44,7 +51,8 @@ function fourGreys(): Rgba {
 // A photo whose alpha runs from 0 at the left to nearly 255 at the right.
 function fadingPhoto(): Rgba {
   const faded = photo('nature/Dune.jpg', 400);
-  for (let i = 0; i < faded.data.length; i += 4) faded.data[i + 3] = Math.floor((((i / 4) % faded.width) * 255) / faded.width);
+  for (let i = 0; i < faded.data.length; i += 4)
+    faded.data[i + 3] = Math.floor((((i / 4) % faded.width) * 255) / faded.width);
   return faded;
 }
 
@@ -90,8 +98,16 @@ const CASES: [string, () => Rgba, { colourType: number; depth: number; transpare
     { colourType: 3, depth: 2, transparency: true },
   ],
   ['a photo that fades out as RGBA', fadingPhoto, { colourType: 6, depth: 8, transparency: false }],
-  ['a photo with a transparent corner as RGB with a colour key', photoWithTransparentCorner, { colourType: 2, depth: 8, transparency: true }],
-  ['a photo with a transparent corner and black in it as RGBA', photoWithTransparentCornerAndBlack, { colourType: 6, depth: 8, transparency: false }],
+  [
+    'a photo with a transparent corner as RGB with a colour key',
+    photoWithTransparentCorner,
+    { colourType: 2, depth: 8, transparency: true },
+  ],
+  [
+    'a photo with a transparent corner and black in it as RGBA',
+    photoWithTransparentCornerAndBlack,
+    { colourType: 6, depth: 8, transparency: false },
+  ],
 ];
 
 // Each case's canvas-like file and the size optipng makes of it, made once for both builds.
@@ -129,16 +145,30 @@ describe.each(BUILDS)('the %s build writes again', (build) => {
 
   it('never makes a grey image of one that carries a colour profile, which must then be a grey one', () => {
     const grey = drawn(64, 64, (x) => [x * 4, x * 4, x * 4, 255]);
-    const profile = pngChunk('iCCP', Uint8Array.from([...Buffer.from('an RGB profile\0\0'), ...deflateSync(Buffer.alloc(600, 7))]));
+    const profile = pngChunk(
+      'iCCP',
+      Uint8Array.from([...Buffer.from('an RGB profile\0\0'), ...deflateSync(Buffer.alloc(600, 7))]),
+    );
     const optimised = optimise(build, insertAfterIhdr(canvasLikePng(grey), profile));
     // 64 greys: a palette, where without the profile they would be grey.
-    expect(optimised && structure(optimised)).toMatchObject({ colourType: 3, chunks: ['IHDR', 'iCCP', 'PLTE', 'IDAT', 'IEND'] });
+    expect(optimised && structure(optimised)).toMatchObject({
+      colourType: 3,
+      chunks: ['IHDR', 'iCCP', 'PLTE', 'IDAT', 'IEND'],
+    });
   });
 
   it.each([
     ['an interlaced PNG', () => withImageMagick(photo('nature/Dune.jpg', 100), ['-interlace', 'PNG'], 'PNG32:out.png')],
     ['a PNG of 16 bits', () => withImageMagick(photo('nature/Dune.jpg', 100), ['-depth', '16'], 'PNG64:out.png')],
-    ['a palette PNG', () => withImageMagick(drawn(10, 10, () => [9, 9, 9, 255]), [], 'PNG8:out.png')],
+    [
+      'a palette PNG',
+      () =>
+        withImageMagick(
+          drawn(10, 10, () => [9, 9, 9, 255]),
+          [],
+          'PNG8:out.png',
+        ),
+    ],
     ['a JPEG', () => withImageMagick(photo('nature/Dune.jpg', 100), [], 'JPEG:out.jpg')],
     ['a PNG cut off in its image data', () => canvasLikePng(photo('nature/Dune.jpg', 100)).subarray(0, 5000)],
     ['a PNG that is already as small', () => optipng(canvasLikePng(drawn(64, 64, () => [1, 2, 3, 255])))],
@@ -148,14 +178,14 @@ describe.each(BUILDS)('the %s build writes again', (build) => {
 });
 
 // While the canvas encodes a PNG, the worker writes the pixels it was given; the canvas's file still decides.
-describe.each(BUILDS)('the %s build, with the pixels written ahead of the canvas\'s PNG', (build) => {
+describe.each(BUILDS)("the %s build, with the pixels written ahead of the canvas's PNG", (build) => {
   const tools = () => {
     const found = modules.get(build);
     if (!found) throw new Error(`build ${build} not loaded`);
     return found;
   };
 
-  it('gives for a canvas\'s PNG of those very pixels the file it writes from the PNG alone', () => {
+  it("gives for a canvas's PNG of those very pixels the file it writes from the PNG alone", () => {
     const pixels = photo('nature/Dune.jpg', 300);
     const png = canvasLikePng(pixels);
     expect(tools().writeAhead(pixels.data.slice(), pixels.width, pixels.height)).toBe(true);
@@ -164,7 +194,7 @@ describe.each(BUILDS)('the %s build, with the pixels written ahead of the canvas
     expect(fromAhead).toEqual(tools().optimisePng(png.slice()));
   });
 
-  it('writes the canvas\'s own pixels where they are not those written ahead, as a canvas\'s premultiplied store may make them', () => {
+  it("writes the canvas's own pixels where they are not those written ahead, as a canvas's premultiplied store may make them", () => {
     const written = fadingPhoto();
     const onCanvas = fadingPhoto();
     onCanvas.data[3] = 1;
@@ -176,11 +206,17 @@ describe.each(BUILDS)('the %s build, with the pixels written ahead of the canvas
     expect(decodeToRgba(optimised)).toEqual(decodeToRgba(png));
   });
 
-  it('keeps the canvas\'s colour profile with what it wrote ahead, and makes no grey image of it', () => {
+  it("keeps the canvas's colour profile with what it wrote ahead, and makes no grey image of it", () => {
     const grey = drawn(64, 64, (x) => [x * 4, x * 4, x * 4, 255]);
-    const profile = pngChunk('iCCP', Uint8Array.from([...Buffer.from('an RGB profile\0\0'), ...deflateSync(Buffer.alloc(600, 7))]));
+    const profile = pngChunk(
+      'iCCP',
+      Uint8Array.from([...Buffer.from('an RGB profile\0\0'), ...deflateSync(Buffer.alloc(600, 7))]),
+    );
     tools().writeAhead(grey.data.slice(), 64, 64);
     const optimised = tools().optimisePng(insertAfterIhdr(canvasLikePng(grey), profile));
-    expect(optimised && structure(optimised)).toMatchObject({ colourType: 3, chunks: ['IHDR', 'iCCP', 'PLTE', 'IDAT', 'IEND'] });
+    expect(optimised && structure(optimised)).toMatchObject({
+      colourType: 3,
+      chunks: ['IHDR', 'iCCP', 'PLTE', 'IDAT', 'IEND'],
+    });
   });
 });

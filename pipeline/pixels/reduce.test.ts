@@ -11,13 +11,25 @@ const BUILDS: ModuleBuild[] = ['plain', 'simd'];
 const modules = new Map<ModuleBuild, PixelToolsModule>();
 
 beforeAll(async () => {
-  for (const build of BUILDS) modules.set(build, await loadModuleInNode<PixelToolsModule>('build/pixels', 'pixels', build));
+  for (const build of BUILDS)
+    modules.set(build, await loadModuleInNode<PixelToolsModule>('build/pixels', 'pixels', build));
 });
 
 function reduce(build: ModuleBuild, pixels: Rgba, width: number, height: number, whiteMatte = false): Rgba {
   const tools = modules.get(build);
   if (!tools) throw new Error(`build ${build} not loaded`);
-  const data = tools.reduce(pixels.data.slice(), pixels.width, pixels.height, 0, pixels.height, width, height, whiteMatte, 0, height);
+  const data = tools.reduce(
+    pixels.data.slice(),
+    pixels.width,
+    pixels.height,
+    0,
+    pixels.height,
+    width,
+    height,
+    whiteMatte,
+    0,
+    height,
+  );
   if (!data) throw new Error('the module refused the reduction');
   return { width, height, data };
 }
@@ -56,7 +68,11 @@ describe.each(BUILDS)('the %s build reduces', (build) => {
   it('over white for a JPEG, as the reduction of the image flattened onto white', () => {
     const source = halfTransparent();
     const reduced = reduce(build, source, 50, 25, true);
-    const flattened = withImageMagick(source, ['-background', 'white', '-flatten', '-filter', 'Lanczos', '-resize', '50x25!'], 'RGBA:out.rgba');
+    const flattened = withImageMagick(
+      source,
+      ['-background', 'white', '-flatten', '-filter', 'Lanczos', '-resize', '50x25!'],
+      'RGBA:out.rgba',
+    );
     expect(psnr(reduced, { width: 50, height: 25, data: flattened })).toBeGreaterThan(40);
     for (let i = 3; i < reduced.data.length; i += 4) expect(reduced.data[i]).toBe(255);
   });
@@ -72,7 +88,11 @@ describe.each(BUILDS)('the %s build reduces', (build) => {
     ['pixels of another size than declared', 10, 10, 5, 5, 399],
     ['a side of 0', 10, 10, 0, 5, 400],
   ])('nothing for %s', (_, width, height, toWidth, toHeight, bytes) => {
-    expect(modules.get(build)?.reduce(new Uint8Array(bytes), width, height, 0, height, toWidth, toHeight, false, 0, toHeight)).toBeUndefined();
+    expect(
+      modules
+        .get(build)
+        ?.reduce(new Uint8Array(bytes), width, height, 0, height, toWidth, toHeight, false, 0, toHeight),
+    ).toBeUndefined();
   });
 
   it.each([
@@ -82,7 +102,9 @@ describe.each(BUILDS)('the %s build reduces', (build) => {
     ['a band that falls short of the rows the part draws on', 0, 6, 4, 1],
   ])('nothing for %s', (_, bandFirst, bandRows, firstRow, rowCount) => {
     const band = new Uint8Array(10 * bandRows * 4);
-    expect(modules.get(build)?.reduce(band, 10, 10, bandFirst, bandRows, 5, 5, false, firstRow, rowCount)).toBeUndefined();
+    expect(
+      modules.get(build)?.reduce(band, 10, 10, bandFirst, bandRows, 5, 5, false, firstRow, rowCount),
+    ).toBeUndefined();
   });
 
   it('parts reduced apart from the bands they draw on, which join into exactly the whole', () => {
@@ -106,18 +128,33 @@ it.each([
   [1000, 999],
   [8192, 2],
   [7, 3],
-])('halves of a reduction from %i rows to %i, each from its own band, join into exactly the whole', (height, toHeight) => {
-  const source = drawn(5, height, (x, y) => [(x * 37 + y * 11) % 256, (y * 7) % 256, (x * y) % 256, 255]);
-  const whole = reduce('simd', source, 3, toHeight).data;
-  const tools = modules.get('simd');
-  const joined = reductionHalves(height, toHeight).map(({ firstRow, rowCount, bandFirst, bandEnd }) => {
-    const band = source.data.slice(bandFirst * 5 * 4, bandEnd * 5 * 4);
-    const part = tools?.reduce(band, 5, height, bandFirst, bandEnd - bandFirst, 3, toHeight, false, firstRow, rowCount);
-    if (!part) throw new Error(`the module refused rows ${firstRow} + ${rowCount} from the band ${bandFirst}–${bandEnd}`);
-    return [...part];
-  });
-  expect(Uint8Array.from(joined.flat())).toEqual(whole);
-});
+])(
+  'halves of a reduction from %i rows to %i, each from its own band, join into exactly the whole',
+  (height, toHeight) => {
+    const source = drawn(5, height, (x, y) => [(x * 37 + y * 11) % 256, (y * 7) % 256, (x * y) % 256, 255]);
+    const whole = reduce('simd', source, 3, toHeight).data;
+    const tools = modules.get('simd');
+    const joined = reductionHalves(height, toHeight).map(({ firstRow, rowCount, bandFirst, bandEnd }) => {
+      const band = source.data.slice(bandFirst * 5 * 4, bandEnd * 5 * 4);
+      const part = tools?.reduce(
+        band,
+        5,
+        height,
+        bandFirst,
+        bandEnd - bandFirst,
+        3,
+        toHeight,
+        false,
+        firstRow,
+        rowCount,
+      );
+      if (!part)
+        throw new Error(`the module refused rows ${firstRow} + ${rowCount} from the band ${bandFirst}–${bandEnd}`);
+      return [...part];
+    });
+    expect(Uint8Array.from(joined.flat())).toEqual(whole);
+  },
+);
 
 it('both builds give the same pixels, so that every engine writes the same result', () => {
   const source = zonePlate(600);

@@ -46,7 +46,7 @@ export interface PngChunkView {
 export function listPngChunks(png: Uint8Array): PngChunkView[] {
   const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
   const chunks: PngChunkView[] = [];
-  for (let p = 8; p + 12 <= png.length; ) {
+  for (let p = 8; p + 12 <= png.length;) {
     const end = p + 12 + view.getUint32(p);
     chunks.push({ tag: String.fromCharCode(...png.subarray(p + 4, p + 8)), start: p, end });
     p = end;

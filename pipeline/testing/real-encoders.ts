@@ -51,7 +51,10 @@ export function img2webp(frames: Uint8Array[]): Uint8Array {
 // ExifTool, writing into a copy of `jpeg`: `args` are its tag assignments, where `{thumbnail.jpg}` names the
 // thumbnail handed in.
 export function exiftool(jpeg: Uint8Array, args: string[], inputs: Record<string, Uint8Array> = {}): Uint8Array {
-  return runEncoder('exiftool', ['-q', '-overwrite_original', ...args, '{in.jpg}'], 'in.jpg', { ...inputs, 'in.jpg': jpeg });
+  return runEncoder('exiftool', ['-q', '-overwrite_original', ...args, '{in.jpg}'], 'in.jpg', {
+    ...inputs,
+    'in.jpg': jpeg,
+  });
 }
 
 // webpmux, setting a metadata chunk (`icc`, `exif` or `xmp`) of `webp` to `data`.

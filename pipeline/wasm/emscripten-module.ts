@@ -33,16 +33,28 @@ export async function compileModule(files: ModuleFiles, build: ModuleBuild): Pro
 
 // Instantiates one build in the calling context (a worker, or a page in tests): from `compiled` when the caller has
 // its module already, otherwise from the module file, fetched and compiled here.
-export async function loadModule<Entries>(files: ModuleFiles, build: ModuleBuild, compiled?: CompiledBuild): Promise<Entries> {
-  const loader = (await import(/* @vite-ignore */ files.loaders[compiled?.build ?? build])) as { default: EmscriptenFactory<Entries> };
+export async function loadModule<Entries>(
+  files: ModuleFiles,
+  build: ModuleBuild,
+  compiled?: CompiledBuild,
+): Promise<Entries> {
+  const loader = (await import(/* @vite-ignore */ files.loaders[compiled?.build ?? build])) as {
+    default: EmscriptenFactory<Entries>;
+  };
   // The loader asks by base name; only the SIMD build's name contains "simd".
-  if (!compiled) return await loader.default({ locateFile: (baseName) => files.modules[baseName.includes('simd') ? 'simd' : 'plain'] });
+  if (!compiled)
+    return await loader.default({
+      locateFile: (baseName) => files.modules[baseName.includes('simd') ? 'simd' : 'plain'],
+    });
   // The loader waits for `receiveInstance` alone, so a failed instantiation ends the wait here.
   let instantiationFailed: (reason: unknown) => void = () => {};
   const failure = new Promise<never>((_, reject) => (instantiationFailed = reject));
   const loaded = loader.default({
     instantiateWasm(imports, receiveInstance) {
-      WebAssembly.instantiate(compiled.module, imports).then((instance) => receiveInstance(instance, compiled.module), instantiationFailed);
+      WebAssembly.instantiate(compiled.module, imports).then(
+        (instance) => receiveInstance(instance, compiled.module),
+        instantiationFailed,
+      );
       return {};
     },
   });

@@ -23,7 +23,11 @@ export interface ModuleRequest {
 // once is not trusted again and the next request starts a fresh one. `close` terminates the worker at once: call it
 // when no request is under way.
 export interface WorkerSession {
-  request<T>(message: ModuleRequest, transfer: Transferable[], keep: (reply: ArrayBuffer | ArrayBufferView) => T): Promise<T>;
+  request<T>(
+    message: ModuleRequest,
+    transfer: Transferable[],
+    keep: (reply: ArrayBuffer | ArrayBufferView) => T,
+  ): Promise<T>;
   close(): void;
 }
 
@@ -39,7 +43,12 @@ function startOrFail(startWorker: () => Worker): Worker {
 
 // Sends one request and settles on the worker's first outcome. No time limit: a worker that never answers keeps the
 // caller waiting, as slow work would.
-function requestOnce<T>(worker: Worker, message: ModuleRequest, transfer: Transferable[], keep: (reply: ArrayBuffer | ArrayBufferView) => T): Promise<T> {
+function requestOnce<T>(
+  worker: Worker,
+  message: ModuleRequest,
+  transfer: Transferable[],
+  keep: (reply: ArrayBuffer | ArrayBufferView) => T,
+): Promise<T> {
   return new Promise<T>((resolve, reject) => {
     const settle = (outcome: () => void) => {
       worker.removeEventListener('message', onMessage);
@@ -51,7 +60,8 @@ function requestOnce<T>(worker: Worker, message: ModuleRequest, transfer: Transf
       settle(() => {
         const reply = event.data;
         if (reply === null) reject(new WorkerRequestError('answeredNull'));
-        else if (!(reply instanceof ArrayBuffer || ArrayBuffer.isView(reply))) reject(new WorkerRequestError('unreadable'));
+        else if (!(reply instanceof ArrayBuffer || ArrayBuffer.isView(reply)))
+          reject(new WorkerRequestError('unreadable'));
         else {
           try {
             resolve(keep(reply));
@@ -87,7 +97,11 @@ export function openWorkerSession(startWorker: () => Worker, pageModule: PageMod
     worker = undefined;
   };
 
-  const requestNow = async <T>(message: ModuleRequest, transfer: Transferable[], keep: (reply: ArrayBuffer | ArrayBufferView) => T): Promise<T> => {
+  const requestNow = async <T>(
+    message: ModuleRequest,
+    transfer: Transferable[],
+    keep: (reply: ArrayBuffer | ArrayBufferView) => T,
+  ): Promise<T> => {
     if (closed) throw new Error('the worker session is closed');
     const fresh = worker === undefined;
     const running = (worker ??= startOrFail(startWorker));
@@ -106,7 +120,9 @@ export function openWorkerSession(startWorker: () => Worker, pageModule: PageMod
     request(message, transfer, keep) {
       // An idle worker that has answered before gets the request at once, before this returns: a caller can then
       // start other work beside it.
-      const result = previous ? previous.then(() => requestNow(message, transfer, keep)) : requestNow(message, transfer, keep);
+      const result = previous
+        ? previous.then(() => requestNow(message, transfer, keep))
+        : requestNow(message, transfer, keep);
       const settled = result.catch(() => undefined);
       previous = settled;
       void settled.then(() => {

@@ -8,8 +8,29 @@ import { cwebp, dwebpToPam, loadWebpEncoderInNode, nativeEncoderVersion } from '
 // cwebp's flags for every option that differs from nothing: together with libwebp's defaults they give cwebp
 // the same record as the program's option table.
 const CWEBP_TABLE_FLAGS = [
-  '-m', '4', '-sns', '50', '-f', '60', '-sharpness', '0', '-strong', '-segments', '4', '-pass', '1',
-  '-partition_limit', '0', '-pre', '0', '-alpha_method', '1', '-alpha_filter', 'fast', '-alpha_q', '100',
+  '-m',
+  '4',
+  '-sns',
+  '50',
+  '-f',
+  '60',
+  '-sharpness',
+  '0',
+  '-strong',
+  '-segments',
+  '4',
+  '-pass',
+  '1',
+  '-partition_limit',
+  '0',
+  '-pre',
+  '0',
+  '-alpha_method',
+  '1',
+  '-alpha_filter',
+  'fast',
+  '-alpha_q',
+  '100',
 ];
 const QUALITIES = [1, 82, 100];
 const BUILDS: ModuleBuild[] = ['plain', 'simd'];
@@ -70,7 +91,11 @@ describe('the WebP encoder module', () => {
     ['a method out of range', small, { ...WEBP_DEFAULT_OPTIONS, method: 7 }],
     ['a quality above 100', small, { ...WEBP_DEFAULT_OPTIONS, quality: 101 }],
     ['fewer bytes than width × height × 4', { ...small, rgba: small.rgba.subarray(1) }, WEBP_DEFAULT_OPTIONS],
-    ['a side above 16,383 pixels', { width: 16_384, height: 1, rgba: new Uint8Array(16_384 * 4) }, WEBP_DEFAULT_OPTIONS],
+    [
+      'a side above 16,383 pixels',
+      { width: 16_384, height: 1, rgba: new Uint8Array(16_384 * 4) },
+      WEBP_DEFAULT_OPTIONS,
+    ],
   ])('answers nothing for %s', (_, image, options) => {
     for (const build of BUILDS) {
       expect(encoder(build).encode(image.rgba, image.width, image.height, options)).toBeUndefined();

@@ -26,7 +26,12 @@ export async function callPage<T>(page: Page, modulePath: string, name: string, 
 }
 
 // Makes bytes fetchable by the page at fixtureUrl(name), without writing them into the served tree.
-export async function serveFixture(page: Page, name: string, bytes: Uint8Array, contentType = 'application/octet-stream'): Promise<string> {
+export async function serveFixture(
+  page: Page,
+  name: string,
+  bytes: Uint8Array,
+  contentType = 'application/octet-stream',
+): Promise<string> {
   const url = fixtureUrl(name);
   await page.route(`**${url}`, (route) => route.fulfill({ status: 200, body: Buffer.from(bytes), contentType }));
   return url;

@@ -31,7 +31,13 @@ function file(key: string): File {
 }
 
 // `tools` false leaves the scaling and the PNG to the canvas, as the studio did before the pixel tools.
-export async function convertFile(key: string, width: number, height: number, settings: OutputSettings, tools: boolean): Promise<ConvertedFile> {
+export async function convertFile(
+  key: string,
+  width: number,
+  height: number,
+  settings: OutputSettings,
+  tools: boolean,
+): Promise<ConvertedFile> {
   const run = startConversionRun(pageHost(), tools ? undefined : null);
   try {
     const start = performance.now();

@@ -73,7 +73,11 @@ const WAYS: Way[] = [
   { name: 'canvas, in bands of 256 rows', context: onCanvas(), read: readInBands },
   { name: 'canvas made for frequent reads', context: onCanvas({ willReadFrequently: true }), read: readWhole },
   { name: 'OffscreenCanvas', context: onOffscreenCanvas(), read: readWhole },
-  { name: 'OffscreenCanvas made for frequent reads', context: onOffscreenCanvas({ willReadFrequently: true }), read: readWhole },
+  {
+    name: 'OffscreenCanvas made for frequent reads',
+    context: onOffscreenCanvas({ willReadFrequently: true }),
+    read: readWhole,
+  },
 ];
 
 function sameBytes(a: Uint8ClampedArray, b: Uint8ClampedArray): boolean {
@@ -86,27 +90,31 @@ function sameBytes(a: Uint8ClampedArray, b: Uint8ClampedArray): boolean {
 export async function timeReadBacks(width: number, height: number, rounds: number): Promise<ReadBackTimes[]> {
   const source = file;
   if (!source) throw new Error('no file received');
-  return decodeImage(source, async (image) => {
-    const results = WAYS.map((way) => ({ way: way.name, ms: [] as number[], sameBytes: true }));
-    for (let round = 0; round < rounds; round += 1) {
-      let today: Uint8ClampedArray | undefined;
-      for (const [index, way] of WAYS.entries()) {
-        const { context, release } = way.context(width, height);
-        try {
-          const start = performance.now();
-          context.imageSmoothingQuality = 'high';
-          context.drawImage(image.source, 0, 0, width, height);
-          const pixels = way.read(context, width, height);
-          const result = results[index];
-          if (!result) throw new Error('no result row');
-          result.ms.push(performance.now() - start);
-          today ??= pixels;
-          result.sameBytes &&= sameBytes(pixels, today);
-        } finally {
-          release();
+  return decodeImage(
+    source,
+    async (image) => {
+      const results = WAYS.map((way) => ({ way: way.name, ms: [] as number[], sameBytes: true }));
+      for (let round = 0; round < rounds; round += 1) {
+        let today: Uint8ClampedArray | undefined;
+        for (const [index, way] of WAYS.entries()) {
+          const { context, release } = way.context(width, height);
+          try {
+            const start = performance.now();
+            context.imageSmoothingQuality = 'high';
+            context.drawImage(image.source, 0, 0, width, height);
+            const pixels = way.read(context, width, height);
+            const result = results[index];
+            if (!result) throw new Error('no result row');
+            result.ms.push(performance.now() - start);
+            today ??= pixels;
+            result.sameBytes &&= sameBytes(pixels, today);
+          } finally {
+            release();
+          }
         }
       }
-    }
-    return results;
-  }, pageHost().decodesToBitmaps);
+      return results;
+    },
+    pageHost().decodesToBitmaps,
+  );
 }

@@ -43,29 +43,36 @@ export function watchStages(): StageWatch {
   replace(context, 'drawImage', (original) => timedSync('draw', original) as typeof original);
   replace(context, 'putImageData', (original) => timedSync('draw', original) as typeof original);
   replace(context, 'getImageData', (original) => timedSync('readBack', original) as typeof original);
-  replace(HTMLCanvasElement.prototype, 'toBlob', (original) =>
-    function (this: HTMLCanvasElement, callback: BlobCallback, type?: string, quality?: number) {
-      const start = performance.now();
-      original.call(
-        this,
-        (blob) => {
-          times.canvasEncode += performance.now() - start;
-          callback(blob);
-        },
-        type,
-        quality,
-      );
-    },
+  replace(
+    HTMLCanvasElement.prototype,
+    'toBlob',
+    (original) =>
+      function (this: HTMLCanvasElement, callback: BlobCallback, type?: string, quality?: number) {
+        const start = performance.now();
+        original.call(
+          this,
+          (blob) => {
+            times.canvasEncode += performance.now() - start;
+            callback(blob);
+          },
+          type,
+          quality,
+        );
+      },
   );
   // From the request to the worker's reply: the transfer there and back and the work itself. Requests to the pixel
   // tools name their job.
-  replace(Worker.prototype, 'postMessage', (original) =>
-    function (this: Worker, ...args: Parameters<Worker['postMessage']>) {
-      const start = performance.now();
-      const stage: Stage = typeof args[0] === 'object' && args[0] !== null && 'job' in args[0] ? 'pixelTools' : 'worker';
-      this.addEventListener('message', () => (times[stage] += performance.now() - start), { once: true });
-      (original as (...a: typeof args) => void).apply(this, args);
-    } as typeof original,
+  replace(
+    Worker.prototype,
+    'postMessage',
+    (original) =>
+      function (this: Worker, ...args: Parameters<Worker['postMessage']>) {
+        const start = performance.now();
+        const stage: Stage =
+          typeof args[0] === 'object' && args[0] !== null && 'job' in args[0] ? 'pixelTools' : 'worker';
+        this.addEventListener('message', () => (times[stage] += performance.now() - start), { once: true });
+        (original as (...a: typeof args) => void).apply(this, args);
+      } as typeof original,
   );
 
   return {

@@ -69,7 +69,12 @@ export async function importBatch(): Promise<ImportTiming> {
   return { ms: performance.now() - start, added: current().state.items.length };
 }
 
-export async function convertBatch(format: ImageFormat, quality: number, maxEdgeText: string, tools = true): Promise<ConvertTiming> {
+export async function convertBatch(
+  format: ImageFormat,
+  quality: number,
+  maxEdgeText: string,
+  tools = true,
+): Promise<ConvertTiming> {
   canvasAlone = !tools;
   const studio = current();
   studio.changeSetting({ format });
@@ -91,7 +96,9 @@ export async function convertBatch(format: ImageFormat, quality: number, maxEdge
     converted: items.filter((item) => item.result).length,
     total: items.length,
     outputBytes: items.reduce((sum, item) => sum + (item.result?.blob.size ?? 0), 0),
-    errors: items.flatMap((item) => (item.error ? [`${item.file.name}: ${renderText(item.error, catalogFor(language))}`] : [])),
+    errors: items.flatMap((item) =>
+      item.error ? [`${item.file.name}: ${renderText(item.error, catalogFor(language))}`] : [],
+    ),
     stages,
   };
 }

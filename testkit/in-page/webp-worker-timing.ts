@@ -27,7 +27,12 @@ export async function fetchPixels(url: string): Promise<number> {
   return pixels.byteLength;
 }
 
-export async function timeWorker(width: number, height: number, quality: number, encodes: number): Promise<WorkerTimes> {
+export async function timeWorker(
+  width: number,
+  height: number,
+  quality: number,
+  encodes: number,
+): Promise<WorkerTimes> {
   const source = pixels;
   if (!source) throw new Error('no pixels received');
   const session = openWebpWorkerSession();

@@ -97,7 +97,13 @@ type Call = (catalog: Catalog) => string;
 
 // Each parameterised text in the catalogs' order, with arguments that show its every form.
 const PARAMETERISED: readonly [key: string, calls: [Call, string, string][]][] = [
-  ['imageCount', [[(c) => c.imageCount(1), '1 image', '1 Bild'], [(c) => c.imageCount(0), '0 images', '0 Bilder']]],
+  [
+    'imageCount',
+    [
+      [(c) => c.imageCount(1), '1 image', '1 Bild'],
+      [(c) => c.imageCount(0), '0 images', '0 Bilder'],
+    ],
+  ],
   ['choosePreview', [[(c) => c.choosePreview('a.png'), 'Preview a.png', 'Vorschau für a.png']]],
   ['removeNamed', [[(c) => c.removeNamed('a.png'), 'Remove a.png', 'a.png entfernen']]],
   ['download', [[(c) => c.download('ZIP'), 'Download ZIP', 'ZIP herunterladen']]],
@@ -141,7 +147,10 @@ const PARAMETERISED: readonly [key: string, calls: [Call, string, string][]][] =
       [(c) => c.extraErrors(2), 'And 2 more files.', 'Und 2 weitere Dateien.'],
     ],
   ],
-  ['processing', [[(c) => c.processing(2, 5), 'Converting image 2 of 5\u2026', 'Bild 2 von 5 wird konvertiert \u2026']]],
+  [
+    'processing',
+    [[(c) => c.processing(2, 5), 'Converting image 2 of 5\u2026', 'Bild 2 von 5 wird konvertiert \u2026']],
+  ],
   [
     'processingDone',
     [
@@ -161,8 +170,16 @@ const PARAMETERISED: readonly [key: string, calls: [Call, string, string][]][] =
   [
     'folderSkipped',
     [
-      [(c) => c.folderSkipped(3, 'Holiday'), "3 files in 'Holiday' were skipped.", '3 Dateien in \u201eHoliday\u201c wurden übersprungen.'],
-      [(c) => c.folderSkipped(1, 'Holiday'), "1 file in 'Holiday' was skipped.", '1 Datei in \u201eHoliday\u201c wurde übersprungen.'],
+      [
+        (c) => c.folderSkipped(3, 'Holiday'),
+        "3 files in 'Holiday' were skipped.",
+        '3 Dateien in \u201eHoliday\u201c wurden übersprungen.',
+      ],
+      [
+        (c) => c.folderSkipped(1, 'Holiday'),
+        "1 file in 'Holiday' was skipped.",
+        '1 Datei in \u201eHoliday\u201c wurde übersprungen.',
+      ],
     ],
   ],
 ];
@@ -189,7 +206,11 @@ const IMAGE_ERRORS: readonly [code: string, en: string, de: string][] = [
     'The image could not be decoded. Check that the file is intact.',
     'Das Bild konnte nicht geöffnet werden. Prüfe, ob die Datei intakt ist.',
   ],
-  ['canvas', 'There is not enough memory to open the image.', 'Zum Öffnen des Bildes steht zu wenig Speicher zur Verfügung.'],
+  [
+    'canvas',
+    'There is not enough memory to open the image.',
+    'Zum Öffnen des Bildes steht zu wenig Speicher zur Verfügung.',
+  ],
   [
     'encode',
     'The image encoder ran out of resources. Try a smaller size.',
@@ -207,7 +228,11 @@ const IMAGE_ERRORS: readonly [code: string, en: string, de: string][] = [
     'Das Bild konnte nicht als WebP gespeichert werden. Wähle eine kleinere Auflösung.',
   ],
   ['webpStart', 'The local WebP encoder could not start.', 'Der lokale WebP-Encoder konnte nicht gestartet werden.'],
-  ['webpResponse', 'The WebP encoder returned an invalid result.', 'Der WebP-Encoder hat ein ungültiges Ergebnis geliefert.'],
+  [
+    'webpResponse',
+    'The WebP encoder returned an invalid result.',
+    'Der WebP-Encoder hat ein ungültiges Ergebnis geliefert.',
+  ],
   [
     'outputQueueFull',
     'The output queue is full (160 MiB). Try a smaller batch or resolution.',
@@ -233,9 +258,11 @@ describe.each(LANGUAGE_COLUMNS)('the %s catalog, text by text', (language, colum
 
   it('has the 16 parameterised texts in order, each giving its every form', () => {
     const keys = ['fileSize', 'exactSize', 'percent'];
-    expect(entriesOf(catalog, 'function').map(([key]) => key).filter((key) => !keys.includes(key))).toEqual(
-      PARAMETERISED.map(([key]) => key),
-    );
+    expect(
+      entriesOf(catalog, 'function')
+        .map(([key]) => key)
+        .filter((key) => !keys.includes(key)),
+    ).toEqual(PARAMETERISED.map(([key]) => key));
     const produced = PARAMETERISED.map(([key, calls]) => [key, calls.map(([call]) => call(catalog))]);
     expect(produced).toEqual(PARAMETERISED.map(([key, calls]) => [key, calls.map((row) => row[column])]));
   });

@@ -11,7 +11,10 @@ const ACCEPTED = '.jpg,.jpeg,.png,.webp,image/jpeg,image/png,image/webp';
 export function DropZone({ controller, state, derived }: ScreenProps) {
   const { catalog } = derived;
   const registerPicker = useCallback((input: HTMLInputElement | null) => controller.setFilePicker(input), [controller]);
-  const registerButton = useCallback((button: HTMLButtonElement | null) => controller.setDropButton(button), [controller]);
+  const registerButton = useCallback(
+    (button: HTMLButtonElement | null) => controller.setDropButton(button),
+    [controller],
+  );
   return (
     <div
       class={state.dragging ? 'drop-zone dragging' : 'drop-zone'}
@@ -20,7 +23,14 @@ export function DropZone({ controller, state, derived }: ScreenProps) {
       onDragLeave={() => controller.dragLeave()}
       onDrop={(event) => void controller.drop(event)}
     >
-      <input ref={registerPicker} type="file" multiple accept={ACCEPTED} hidden onChange={() => void controller.filesChosen()} />
+      <input
+        ref={registerPicker}
+        type="file"
+        multiple
+        accept={ACCEPTED}
+        hidden
+        onChange={() => void controller.filesChosen()}
+      />
       <button
         ref={registerButton}
         type="button"

@@ -44,7 +44,8 @@ export function FileRow({ item, selected, busy, format, catalog, controller }: F
           <p class="file-result">
             <Icon icon={ArrowRight} size={13} />
             <span>
-              {FORMAT_LABELS[format]} · {dimensionText(result)} · <SizeLabel bytes={result.blob.size} catalog={catalog} />
+              {FORMAT_LABELS[format]} · {dimensionText(result)} ·{' '}
+              <SizeLabel bytes={result.blob.size} catalog={catalog} />
             </span>
           </p>
         )}
@@ -80,6 +81,7 @@ export function FileRow({ item, selected, busy, format, catalog, controller }: F
 
 function SizeBadge({ resultBytes, fileBytes, catalog }: { resultBytes: number; fileBytes: number; catalog: Catalog }) {
   if (resultBytes > fileBytes) return <span class="size-badge larger">{catalog.larger}</span>;
-  const text = resultBytes === fileBytes ? catalog.sameSize : catalog.smaller(catalog.percent(1 - resultBytes / fileBytes));
+  const text =
+    resultBytes === fileBytes ? catalog.sameSize : catalog.smaller(catalog.percent(1 - resultBytes / fileBytes));
   return <span class="size-badge">{text}</span>;
 }

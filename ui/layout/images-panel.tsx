@@ -40,7 +40,12 @@ export function ImagesPanel(props: ImagesPanelProps) {
             <span>
               {catalog.imageCount(state.items.length)} · <SizeLabel bytes={derived.totalInputBytes} catalog={catalog} />
             </span>
-            <button type="button" class="text-button" disabled={state.busy !== null} onClick={() => controller.clearQueue()}>
+            <button
+              type="button"
+              class="text-button"
+              disabled={state.busy !== null}
+              onClick={() => controller.clearQueue()}
+            >
               {catalog.clear}
             </button>
           </div>

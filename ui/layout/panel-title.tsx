@@ -1,7 +1,15 @@
 import type { IconNode } from 'lucide';
 import { Icon } from '../widgets/icon';
 
-export function PanelTitle({ icon, size, title }: { readonly icon: IconNode; readonly size: number; readonly title: string }) {
+export function PanelTitle({
+  icon,
+  size,
+  title,
+}: {
+  readonly icon: IconNode;
+  readonly size: number;
+  readonly title: string;
+}) {
   return (
     <div class="panel-title flex items-center">
       <span class="panel-icon" aria-hidden="true">

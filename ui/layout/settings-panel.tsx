@@ -134,7 +134,10 @@ function Actions({ controller, state, derived }: ScreenProps) {
   const busy = state.busy !== null;
   const converting = state.busy === 'convert';
   const selectedResult = selectedItem?.result;
-  const registerConvert = useCallback((button: HTMLButtonElement | null) => controller.setConvertButton(button), [controller]);
+  const registerConvert = useCallback(
+    (button: HTMLButtonElement | null) => controller.setConvertButton(button),
+    [controller],
+  );
   return (
     <div class="actions">
       <div class="convert-row">
@@ -146,7 +149,9 @@ function Actions({ controller, state, derived }: ScreenProps) {
           onClick={() => void controller.convertAll()}
         >
           {/* Shows how far the run has come, and goes with it; the text and the live region say it in words. */}
-          {converting && <span class="convert-fill" aria-hidden="true" style={{ transform: `scaleX(${derived.runFill})` }} />}
+          {converting && (
+            <span class="convert-fill" aria-hidden="true" style={{ transform: `scaleX(${derived.runFill})` }} />
+          )}
           {converting ? <Icon icon={LoaderCircle} size={17} class="spin" /> : <Icon icon={Zap} size={17} />}
           {converting ? catalog.converting : catalog.convert(state.items.length)}
         </button>

@@ -34,8 +34,11 @@ export function PreviewDialog({ item, catalog, onClose }: PreviewDialogProps) {
     };
   }, []);
   const { result } = item;
-  const figures: FigureContent[] = [{ caption: catalog.original, size: item, bytes: item.file, alt: catalog.originalImage }];
-  if (result) figures.push({ caption: catalog.converted, size: result, bytes: result.blob, alt: catalog.convertedImage });
+  const figures: FigureContent[] = [
+    { caption: catalog.original, size: item, bytes: item.file, alt: catalog.originalImage },
+  ];
+  if (result)
+    figures.push({ caption: catalog.converted, size: result, bytes: result.blob, alt: catalog.convertedImage });
   const zoom = usePreviewZoom([item.id, item.file, result?.blob], figures.length);
   return (
     <dialog
@@ -93,7 +96,8 @@ function PreviewFigure({ figure, caption, size, bytes, alt, catalog, zoom }: Pre
   return (
     <figure>
       <figcaption>
-        <span>{caption}</span> <span class="preview-detail">
+        <span>{caption}</span>{' '}
+        <span class="preview-detail">
           {dimensionText(size)} · <SizeLabel bytes={bytes.size} catalog={catalog} />
         </span>
       </figcaption>

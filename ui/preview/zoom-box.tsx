@@ -37,7 +37,8 @@ export function ZoomBox({ figure, bytes, alt, label, pixels, zoom }: ZoomBoxProp
     // Content boxes, which transforms do not change, in fractional CSS pixels.
     const sizes = new Map<Element, Size>();
     const observer = new ResizeObserver((entries) => {
-      for (const { target, contentRect } of entries) sizes.set(target, { width: contentRect.width, height: contentRect.height });
+      for (const { target, contentRect } of entries)
+        sizes.set(target, { width: contentRect.width, height: contentRect.height });
       const inside = sizes.get(element);
       const fitted = sizes.get(image);
       const loaded = inside && fitted && fitted.width > 0 && fitted.height > 0;

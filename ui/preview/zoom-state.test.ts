@@ -2,7 +2,11 @@ import { describe, expect, it } from 'vitest';
 import { currentView, initialZoomState, stageOf, zoomReducer, type ZoomAction, type ZoomState } from './zoom-state';
 import { zoomTo, type FigureLayout } from './zoom-view';
 
-const ORIGINAL: FigureLayout = { box: { width: 400, height: 300 }, fitted: { width: 400, height: 300 }, pixels: { width: 4000, height: 3000 } };
+const ORIGINAL: FigureLayout = {
+  box: { width: 400, height: 300 },
+  fitted: { width: 400, height: 300 },
+  pixels: { width: 4000, height: 3000 },
+};
 const RESULT: FigureLayout = { ...ORIGINAL, pixels: { width: 2000, height: 1500 } };
 const FILE = new Blob(['original']);
 const FIRST_RESULT = new Blob(['result']);
@@ -29,13 +33,19 @@ describe('the zoom of the dialog', () => {
   it('zooms only once every figure shown is laid out, so that no picture lags behind the level', () => {
     const source = [1, FILE, FIRST_RESULT];
     // The result's image is still loading: its figure is measured without a layout.
-    const loading = run({ kind: 'measure', figure: 0, layout: ORIGINAL }, { kind: 'measure', figure: 1, layout: undefined });
+    const loading = run(
+      { kind: 'measure', figure: 0, layout: ORIGINAL },
+      { kind: 'measure', figure: 1, layout: undefined },
+    );
     expect(stageOf(loading, 2)).toBeNull();
     const pressed = zoomReducer(loading, toActualPixels(source, 2));
     expect(currentView(pressed, source, 2)).toBe('fit');
     const loaded = zoomReducer(pressed, { kind: 'measure', figure: 1, layout: RESULT });
     expect(stageOf(loaded, 2)?.figures).toEqual([ORIGINAL, RESULT]);
-    expect(currentView(zoomReducer(loaded, toActualPixels(source, 2)), source, 2)).toEqual({ level: 1, centre: { x: 0.5, y: 0.5 } });
+    expect(currentView(zoomReducer(loaded, toActualPixels(source, 2)), source, 2)).toEqual({
+      level: 1,
+      centre: { x: 0.5, y: 0.5 },
+    });
     // A figure laid out beyond those shown plays no part.
     expect(stageOf(loaded, 1)?.figures).toEqual([ORIGINAL]);
   });
@@ -44,7 +54,11 @@ describe('the zoom of the dialog', () => {
     const source = [1, FILE, FIRST_RESULT];
     const zoomed = run({ kind: 'measure', figure: 0, layout: ORIGINAL }, toActualPixels(source));
     expect(currentView(zoomed, [1, FILE, FIRST_RESULT], 1)).toEqual({ level: 1, centre: { x: 0.5, y: 0.5 } });
-    for (const other of [[1, FILE, SECOND_RESULT], [1, FILE, undefined], [2, FILE, FIRST_RESULT]]) {
+    for (const other of [
+      [1, FILE, SECOND_RESULT],
+      [1, FILE, undefined],
+      [2, FILE, FIRST_RESULT],
+    ]) {
       expect(currentView(zoomed, other, 1)).toBe('fit');
     }
     // A result appearing beside the same file is other images too.

@@ -15,11 +15,23 @@ import {
 
 // A 5640 × 3172 photo fitted into a 450-pixel column (253.1 pixels high), beside its result resized to 1920 × 1080,
 // which fits the same column a hair higher.
-const ORIGINAL: FigureLayout = { box: { width: 450, height: 253.1 }, fitted: { width: 450, height: 253.1 }, pixels: { width: 5640, height: 3172 } };
-const RESIZED: FigureLayout = { box: { width: 450, height: 253.2 }, fitted: { width: 450, height: 253.2 }, pixels: { width: 1920, height: 1080 } };
+const ORIGINAL: FigureLayout = {
+  box: { width: 450, height: 253.1 },
+  fitted: { width: 450, height: 253.1 },
+  pixels: { width: 5640, height: 3172 },
+};
+const RESIZED: FigureLayout = {
+  box: { width: 450, height: 253.2 },
+  fitted: { width: 450, height: 253.2 },
+  pixels: { width: 1920, height: 1080 },
+};
 const PAIR: Stage = { figures: [ORIGINAL, RESIZED], pixelRatio: 1 };
 // A result resized to 400 × 225, too small to fill its column: fitted, it is not enlarged but centred in its box.
-const SMALL: FigureLayout = { box: { width: 450, height: 240 }, fitted: { width: 400, height: 225 }, pixels: { width: 400, height: 225 } };
+const SMALL: FigureLayout = {
+  box: { width: 450, height: 240 },
+  fitted: { width: 400, height: 225 },
+  pixels: { width: 400, height: 225 },
+};
 const WITH_SMALL: Stage = { figures: [ORIGINAL, SMALL], pixelRatio: 1 };
 
 // Places on screen agree within half a device pixel: each figure's picture is moved by less than that onto whole
@@ -160,10 +172,19 @@ describe('the region shown', () => {
 
   it('is centred on an axis where the zoomed picture is still smaller than the box', () => {
     const panorama: Stage = {
-      figures: [{ box: { width: 450, height: 100 }, fitted: { width: 450, height: 28.1 }, pixels: { width: 8000, height: 500 } }],
+      figures: [
+        {
+          box: { width: 450, height: 100 },
+          fitted: { width: 450, height: 28.1 },
+          pixels: { width: 8000, height: 500 },
+        },
+      ],
       pixelRatio: 1,
     };
-    expect(settle({ level: 0.125, centre: { x: 0.6, y: 0.1 } }, panorama)).toEqual({ level: 0.125, centre: { x: 0.6, y: 0.5 } });
+    expect(settle({ level: 0.125, centre: { x: 0.6, y: 0.1 } }, panorama)).toEqual({
+      level: 0.125,
+      centre: { x: 0.6, y: 0.5 },
+    });
   });
 });
 

@@ -87,7 +87,10 @@ export function settle(view: ZoomView, stage: Stage): ZoomView {
   const box = largestBox(stage);
   return {
     level,
-    centre: { x: clampAxis(view.centre.x, box.width, shown.width), y: clampAxis(view.centre.y, box.height, shown.height) },
+    centre: {
+      x: clampAxis(view.centre.x, box.width, shown.width),
+      y: clampAxis(view.centre.y, box.height, shown.height),
+    },
   };
 }
 
@@ -114,7 +117,10 @@ export function panBy(view: ZoomView, stage: Stage, delta: Point): ZoomView {
   if (view === 'fit') return view;
   const shown = shownSize(stage, view.level);
   return settle(
-    { level: view.level, centre: { x: view.centre.x - delta.x / shown.width, y: view.centre.y - delta.y / shown.height } },
+    {
+      level: view.level,
+      centre: { x: view.centre.x - delta.x / shown.width, y: view.centre.y - delta.y / shown.height },
+    },
     stage,
   );
 }

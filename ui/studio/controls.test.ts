@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import type { FileDragEvent } from './controller-api';
-import { fakeFile, fakeWorld, holdInspections, importSized, rowErrorText, shownNoticeText, studioIn } from './testing/fakes';
+import {
+  fakeFile,
+  fakeWorld,
+  holdInspections,
+  importSized,
+  rowErrorText,
+  shownNoticeText,
+  studioIn,
+} from './testing/fakes';
 
 function dragEvent(types: string[], files: File[] = []): FileDragEvent & { prevented: boolean } {
   const event = {
@@ -201,7 +209,7 @@ describe('removing and clearing', () => {
     }));
     const removeButton = (id: number) =>
       ({
-        closest: (selector: string) => (selector === '.file-row' ? elements[ids.indexOf(id)] ?? null : null),
+        closest: (selector: string) => (selector === '.file-row' ? (elements[ids.indexOf(id)] ?? null) : null),
       }) as unknown as HTMLElement;
     return { focused, removeButton };
   }
@@ -241,7 +249,12 @@ describe('removing and clearing', () => {
     studio.selectItem(3);
     studio.screenDrawn();
     studio.clearQueue();
-    expect([studio.state.items, studio.state.selectedId, studio.derived.shownNotice, focused]).toEqual([[], null, null, 0]);
+    expect([studio.state.items, studio.state.selectedId, studio.derived.shownNotice, focused]).toEqual([
+      [],
+      null,
+      null,
+      0,
+    ]);
     studio.screenDrawn();
     studio.screenDrawn();
     expect(focused).toBe(1);
@@ -323,13 +336,16 @@ describe('after the shell loaded the studio again', () => {
     ['crashed', SET],
     ['memory', SET],
     [null, { format: 'webp', quality: 82, resize: false, maxEdgeText: '1920' }],
-  ] as const)('comes back with the output settings as they were set (%s), a first load with the defaults', (reason, expected) => {
-    const world = fakeWorld();
-    world.restart = reason;
-    world.keptSettings = SET;
-    const { format, quality, resize, maxEdgeText } = studioIn(world).state;
-    expect({ format, quality, resize, maxEdgeText }).toEqual(expected);
-  });
+  ] as const)(
+    'comes back with the output settings as they were set (%s), a first load with the defaults',
+    (reason, expected) => {
+      const world = fakeWorld();
+      world.restart = reason;
+      world.keptSettings = SET;
+      const { format, quality, resize, maxEdgeText } = studioIn(world).state;
+      expect({ format, quality, resize, maxEdgeText }).toEqual(expected);
+    },
+  );
 
   it('keeps the output settings at every change', () => {
     const world = fakeWorld();

@@ -129,8 +129,16 @@ describe('convertAll', () => {
   });
 
   it.each<[Failure, string, string]>([
-    ['webpEncode', 'The WebP encoder could not process this image. Try a smaller size.', 'Das Bild konnte nicht als WebP gespeichert werden. Wähle eine kleinere Auflösung.'],
-    ['format', 'The selected format cannot be saved on this device.', 'Das gewählte Format kann auf diesem Gerät nicht gespeichert werden.'],
+    [
+      'webpEncode',
+      'The WebP encoder could not process this image. Try a smaller size.',
+      'Das Bild konnte nicht als WebP gespeichert werden. Wähle eine kleinere Auflösung.',
+    ],
+    [
+      'format',
+      'The selected format cannot be saved on this device.',
+      'Das gewählte Format kann auf diesem Gerät nicht gespeichert werden.',
+    ],
     ['other', 'Could not convert this image.', 'Dieses Bild konnte nicht konvertiert werden.'],
   ])('stores a %s failure on its item and goes on', async (failure, english, german) => {
     const world = fakeWorld();
@@ -222,33 +230,48 @@ describe('progress fill and stop control', () => {
   });
 
   it.each<[string, Failure | null, 'info' | 'error', string, string]>([
-    ['every handled item converted', null, 'info', 'Stopped. Converted 2 of 4 images.', 'Gestoppt. 2 von 4 Bildern konvertiert.'],
-    ['a handled item failed', 'decode', 'error', 'Stopped. Converted 1 of 4 images.', 'Gestoppt. 1 von 4 Bildern konvertiert.'],
-  ])('stops after the item in hand, keeps its results and says how many were converted: %s', async (_, failure, tone, english, german) => {
-    const world = fakeWorld();
-    if (failure) world.convertFailures.set('photo-1.png', failure);
-    const settle = gatedRun(world, 4);
-    const studio = studioIn(world);
-    await importSized(studio, 4);
-    const run = studio.convertAll();
-    await settle(0);
-    studio.stopConversion();
-    expect(studio.state.stopRequested).toBe(true);
-    // The item in hand goes on and its progress text stays.
-    expect(shownNoticeText(studio)).toBe('Converting image 2 of 4…');
-    await settle(1);
-    await run;
-    expect(world.converted.map((call) => call.name)).toEqual(['photo-1.png', 'photo-2.png']);
-    expect(studio.state.items.map((item) => Boolean(item.result))).toEqual([!failure, true, false, false]);
-    expect(studio.state.items.slice(2).map((item) => item.error)).toEqual([undefined, undefined]);
-    expect([world.runsStarted, world.runsFinished]).toEqual([1, 1]);
-    expect(studio.state.busy).toBeNull();
-    expect(studio.state.stopRequested).toBe(false);
-    expect(studio.derived.shownNotice?.tone).toBe(tone);
-    expect(shownNoticeText(studio)).toBe(english);
-    studio.changeLanguage('de');
-    expect(shownNoticeText(studio)).toBe(german);
-  });
+    [
+      'every handled item converted',
+      null,
+      'info',
+      'Stopped. Converted 2 of 4 images.',
+      'Gestoppt. 2 von 4 Bildern konvertiert.',
+    ],
+    [
+      'a handled item failed',
+      'decode',
+      'error',
+      'Stopped. Converted 1 of 4 images.',
+      'Gestoppt. 1 von 4 Bildern konvertiert.',
+    ],
+  ])(
+    'stops after the item in hand, keeps its results and says how many were converted: %s',
+    async (_, failure, tone, english, german) => {
+      const world = fakeWorld();
+      if (failure) world.convertFailures.set('photo-1.png', failure);
+      const settle = gatedRun(world, 4);
+      const studio = studioIn(world);
+      await importSized(studio, 4);
+      const run = studio.convertAll();
+      await settle(0);
+      studio.stopConversion();
+      expect(studio.state.stopRequested).toBe(true);
+      // The item in hand goes on and its progress text stays.
+      expect(shownNoticeText(studio)).toBe('Converting image 2 of 4…');
+      await settle(1);
+      await run;
+      expect(world.converted.map((call) => call.name)).toEqual(['photo-1.png', 'photo-2.png']);
+      expect(studio.state.items.map((item) => Boolean(item.result))).toEqual([!failure, true, false, false]);
+      expect(studio.state.items.slice(2).map((item) => item.error)).toEqual([undefined, undefined]);
+      expect([world.runsStarted, world.runsFinished]).toEqual([1, 1]);
+      expect(studio.state.busy).toBeNull();
+      expect(studio.state.stopRequested).toBe(false);
+      expect(studio.derived.shownNotice?.tone).toBe(tone);
+      expect(shownNoticeText(studio)).toBe(english);
+      studio.changeLanguage('de');
+      expect(shownNoticeText(studio)).toBe(german);
+    },
+  );
 
   it('ends a run stopped during its last item as a whole run', async () => {
     const world = fakeWorld();
@@ -285,9 +308,13 @@ describe('progress fill and stop control', () => {
     const settle = gatedRun(world, 3);
     const studio = studioIn(world);
     await importSized(studio, 3);
-    const button = { disabled: true, focused: 0, focus() {
-      this.focused += 1;
-    } };
+    const button = {
+      disabled: true,
+      focused: 0,
+      focus() {
+        this.focused += 1;
+      },
+    };
     studio.setConvertButton(button as unknown as HTMLElement);
     const run = studio.convertAll();
     studio.stopConversion();
@@ -303,4 +330,3 @@ describe('progress fill and stop control', () => {
     expect(button.focused).toBe(1);
   });
 });
-

@@ -16,7 +16,8 @@ export interface DroppedFolder {
   entries(): Promise<readonly FolderEntry[]>;
 }
 
-export type DroppedItem = { readonly kind: 'file'; readonly file: File } | { readonly kind: 'folder'; readonly folder: DroppedFolder };
+export type DroppedItem =
+  { readonly kind: 'file'; readonly file: File } | { readonly kind: 'folder'; readonly folder: DroppedFolder };
 
 // The part of a drop's transfer that says what it carried; a real DataTransfer has all of it.
 export type DropTransfer = Pick<DataTransfer, 'files'> & Partial<Pick<DataTransfer, 'items'>>;

@@ -2,7 +2,15 @@ import { describe, expect, it } from 'vitest';
 import type { FileDragEvent } from './controller-api';
 import type { DroppedItem, FolderEntry } from './dropped-items';
 import { folderImages } from './folder-import';
-import { fakeFile, fakeWorld, holdInspections, importSized, shownNoticeText, studioIn, type FakeWorld } from './testing/fakes';
+import {
+  fakeFile,
+  fakeWorld,
+  holdInspections,
+  importSized,
+  shownNoticeText,
+  studioIn,
+  type FakeWorld,
+} from './testing/fakes';
 
 const entry = (name: string, isFile = true): FolderEntry => ({
   name,
@@ -18,7 +26,10 @@ const folder = (name: string, entries: FolderEntry[] | Error): DroppedItem => ({
 // A drop whose items the fake dependencies hand over as they are.
 function dropOf(world: FakeWorld, items: DroppedItem[]): FileDragEvent {
   world.deps.droppedItems = () => items;
-  return { dataTransfer: { types: ['Files'], files: [] as unknown as FileList, dropEffect: 'copy' }, preventDefault() {} };
+  return {
+    dataTransfer: { types: ['Files'], files: [] as unknown as FileList, dropEffect: 'copy' },
+    preventDefault() {},
+  };
 }
 
 describe('folderImages', () => {
@@ -47,8 +58,21 @@ describe('a dropped folder', () => {
     const world = fakeWorld();
     world.inspectFailures.set('b.png', 'damaged');
     const studio = studioIn(world);
-    const holiday = folder('Holiday', [entry('c.webp'), entry('notes.txt'), entry('a.jpg'), entry('Day 1', false), entry('b.png'), entry('x.pdf')]);
-    await studio.drop(dropOf(world, [{ kind: 'file', file: fakeFile('first.png') }, holiday, { kind: 'file', file: fakeFile('last.png') }]));
+    const holiday = folder('Holiday', [
+      entry('c.webp'),
+      entry('notes.txt'),
+      entry('a.jpg'),
+      entry('Day 1', false),
+      entry('b.png'),
+      entry('x.pdf'),
+    ]);
+    await studio.drop(
+      dropOf(world, [
+        { kind: 'file', file: fakeFile('first.png') },
+        holiday,
+        { kind: 'file', file: fakeFile('last.png') },
+      ]),
+    );
     expect(world.inspected).toEqual(['first.png', 'a.jpg', 'b.png', 'c.webp', 'last.png']);
     expect(studio.state.items.map((item) => item.file.name)).toEqual(['first.png', 'a.jpg', 'c.webp', 'last.png']);
     expect(studio.derived.shownNotice?.tone).toBe('error');
@@ -62,7 +86,11 @@ describe('a dropped folder', () => {
   });
 
   it.each<[string, FolderEntry[], string]>([
-    ['with skipped entries: the count of added images, then the line', [entry('a.jpg'), entry('read me.txt')], "1 image added.\n1 file in 'Holiday' was skipped."],
+    [
+      'with skipped entries: the count of added images, then the line',
+      [entry('a.jpg'), entry('read me.txt')],
+      "1 image added.\n1 file in 'Holiday' was skipped.",
+    ],
     ['with images only: the count alone', [entry('a.jpg'), entry('.DS_Store')], '1 image added.'],
     ['without images', [entry('a.txt'), entry('b.txt')], "0 images added.\n2 files in 'Holiday' were skipped."],
     ['empty', [], '0 images added.'],
@@ -91,7 +119,9 @@ describe('a dropped folder', () => {
     const world = fakeWorld();
     const studio = studioIn(world);
     const gone: FolderEntry = { name: 'gone.jpg', isFile: true, file: () => Promise.reject(new Error('gone')) };
-    await studio.drop(dropOf(world, [folder('Locked', new Error('refused')), folder('Holiday', [gone, entry('a.jpg')])]));
+    await studio.drop(
+      dropOf(world, [folder('Locked', new Error('refused')), folder('Holiday', [gone, entry('a.jpg')])]),
+    );
     expect(shownNoticeText(studio)).toBe('Locked · Could not read this file.\ngone.jpg · Could not read this file.');
     expect(studio.state.items.map((item) => item.file.name)).toEqual(['a.jpg']);
   });

@@ -16,5 +16,8 @@ export function importNotice(
   }
   const shown = lines.slice(0, ERROR_LINES_SHOWN);
   const rest = lines.length - shown.length;
-  return { tone: 'error', text: joinedLines([...shown, ...(rest > 0 ? [entryText('extraErrors', rest)] : []), ...shownNotes]) };
+  return {
+    tone: 'error',
+    text: joinedLines([...shown, ...(rest > 0 ? [entryText('extraErrors', rest)] : []), ...shownNotes]),
+  };
 }

@@ -70,8 +70,18 @@ describe('importFiles', () => {
   });
 
   it.each<[string, number[], string[], string]>([
-    ['a file of exactly 32 MiB is tested against the budget', [32 * MIB], [], 'f1.png · The queue is limited to 160 MiB.'],
-    ['files accepted earlier in the same import count', [8 * MIB, 8 * MIB], ['f1.png'], 'f2.png · The queue is limited to 160 MiB.'],
+    [
+      'a file of exactly 32 MiB is tested against the budget',
+      [32 * MIB],
+      [],
+      'f1.png · The queue is limited to 160 MiB.',
+    ],
+    [
+      'files accepted earlier in the same import count',
+      [8 * MIB, 8 * MIB],
+      ['f1.png'],
+      'f2.png · The queue is limited to 160 MiB.',
+    ],
   ])('budget: %s', async (_, sizes, added, notice) => {
     const world = fakeWorld();
     const studio = studioIn(world);
@@ -123,7 +133,8 @@ describe('importFiles', () => {
     await studio.importFiles(files);
     expect(studio.state.items).toHaveLength(24);
     expect(shownNoticeText(studio)).toBe(
-      [1, 2, 3, 4].map((n) => `f${n}.png · Das Bild ist beschädigt oder verwendet eine nicht unterstützte Kodierung.`)
+      [1, 2, 3, 4]
+        .map((n) => `f${n}.png · Das Bild ist beschädigt oder verwendet eine nicht unterstützte Kodierung.`)
         .join('\n') + '\nUnd 2 weitere Dateien.',
     );
   });

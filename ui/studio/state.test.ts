@@ -4,7 +4,9 @@ import { derive, initialStudioState, type QueueItem, type StudioState } from './
 
 function item(id: number, size: number, withResult = false): QueueItem {
   const file = fakeFile(`item-${id}.png`, size);
-  const result = withResult ? { width: 1, height: 1, blob: new Blob(['r']), name: `item-${id}-tessmora.webp` } : undefined;
+  const result = withResult
+    ? { width: 1, height: 1, blob: new Blob(['r']), name: `item-${id}-tessmora.webp` }
+    : undefined;
   return { id, file, width: 10, height: 10, format: 'png', thumbnail: new Blob(), ...(result ? { result } : {}) };
 }
 

@@ -118,7 +118,8 @@ export function derive(state: StudioState): DerivedState {
     shownNotice: state.progress ?? state.notice,
     runFill: state.runPosition ? state.runPosition.item / state.runPosition.of : 0,
     maxEdgeValue,
-    edgeInvalid: state.resize && !(Number.isInteger(maxEdgeValue) && maxEdgeValue >= MIN_EDGE && maxEdgeValue <= MAX_EDGE),
+    edgeInvalid:
+      state.resize && !(Number.isInteger(maxEdgeValue) && maxEdgeValue >= MIN_EDGE && maxEdgeValue <= MAX_EDGE),
     results: state.items.flatMap((item) => (item.result ? [item.result] : [])),
     totalInputBytes: state.items.reduce((sum, item) => sum + item.file.size, 0),
   };

@@ -63,7 +63,11 @@ export async function dropFiles(
   files: readonly FixtureFile[],
   selector = '.drop-button',
 ): Promise<{ prevented: boolean[]; dropEffect: string }> {
-  const payload = files.map((file) => ({ name: file.name, type: file.type, bytes: Buffer.from(file.bytes).toString('base64') }));
+  const payload = files.map((file) => ({
+    name: file.name,
+    type: file.type,
+    bytes: Buffer.from(file.bytes).toString('base64'),
+  }));
   return page.evaluate(
     ({ payload, selector }) => {
       const target = document.querySelector(selector);
@@ -76,7 +80,10 @@ export async function dropFiles(
       // A constructed DataTransfer ignores drop effects outside a real drag, so the effect the page sets is kept
       // here, as the desktop shell's drop bridge does.
       let dropEffect = 'none';
-      Object.defineProperty(transfer, 'dropEffect', { get: () => dropEffect, set: (value: string) => (dropEffect = value) });
+      Object.defineProperty(transfer, 'dropEffect', {
+        get: () => dropEffect,
+        set: (value: string) => (dropEffect = value),
+      });
       const fire = (type: string) => {
         const event = new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer });
         target.dispatchEvent(event);
@@ -100,7 +107,8 @@ export async function dropPaths(page: Page, paths: readonly string[], selector =
   const data = { items: [], files: [...paths], dragOperationsMask: 1 };
   const cdp = await page.context().newCDPSession(page);
   try {
-    for (const type of ['dragEnter', 'dragOver', 'drop'] as const) await cdp.send('Input.dispatchDragEvent', { type, ...at, data });
+    for (const type of ['dragEnter', 'dragOver', 'drop'] as const)
+      await cdp.send('Input.dispatchDragEvent', { type, ...at, data });
   } finally {
     await cdp.detach();
   }

@@ -43,9 +43,21 @@ async function convertInShell(request: ConversionRequest): Promise<ConversionOut
   const file = new File([fromBase64(request.bytes)], request.name, { type: request.type });
   const observation = observe();
   try {
-    const result = await convertImage({ file, width: request.width, height: request.height }, request.settings, pageHost());
+    const result = await convertImage(
+      { file, width: request.width, height: request.height },
+      request.settings,
+      pageHost(),
+    );
     const bytes = toBase64(new Uint8Array(await result.blob.arrayBuffer()));
-    return { ok: true, width: result.width, height: result.height, type: result.blob.type, name: result.name, bytes, observed: await observation.finish() };
+    return {
+      ok: true,
+      width: result.width,
+      height: result.height,
+      type: result.blob.type,
+      name: result.name,
+      bytes,
+      observed: await observation.finish(),
+    };
   } catch (error) {
     const reason = error instanceof ImageError ? `ImageError:${error.code}` : `other:${String(error)}`;
     return { ok: false, error: reason, observed: await observation.finish() };
@@ -65,7 +77,12 @@ function observe(): { finish(): Promise<Observed> } {
   const canvasBlobs: (Blob | null)[] = [];
   const originalToBlob = HTMLCanvasElement.prototype.toBlob;
   const OriginalWorker = window.Worker;
-  HTMLCanvasElement.prototype.toBlob = function (this: HTMLCanvasElement, callback: BlobCallback, type?: string, quality?: number) {
+  HTMLCanvasElement.prototype.toBlob = function (
+    this: HTMLCanvasElement,
+    callback: BlobCallback,
+    type?: string,
+    quality?: number,
+  ) {
     const entry: Observed['canvas'][number] = { requested: type ?? '', produced: null, bytes: null };
     observed.canvas.push(entry);
     const index = canvasBlobs.push(null) - 1;
@@ -95,7 +112,8 @@ function observe(): { finish(): Promise<Observed> } {
       this.addEventListener('message', (event: MessageEvent<unknown>) => {
         const reply = event.data;
         if (reply instanceof ArrayBuffer) observed.workerReplies.push(toBase64(new Uint8Array(reply)));
-        else if (ArrayBuffer.isView(reply)) observed.workerReplies.push(toBase64(new Uint8Array(reply.buffer, reply.byteOffset, reply.byteLength)));
+        else if (ArrayBuffer.isView(reply))
+          observed.workerReplies.push(toBase64(new Uint8Array(reply.buffer, reply.byteOffset, reply.byteLength)));
         else observed.workerReplies.push(null);
       });
       this.addEventListener('error', (event: ErrorEvent) => observed.workerErrors.push(event.message || 'error event'));
@@ -121,4 +139,7 @@ function observe(): { finish(): Promise<Observed> } {
 
 // The benchmarks drive the studio's controller, time the WebP worker and the read-back, and judge the output
 // through `benchPage`.
-Object.assign(window, { convertInShell, benchPage: { ...studioBatch, ...webpWorkerTiming, ...readBackWays, ...outputQuality } });
+Object.assign(window, {
+  convertInShell,
+  benchPage: { ...studioBatch, ...webpWorkerTiming, ...readBackWays, ...outputQuality },
+});

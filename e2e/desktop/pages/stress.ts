@@ -14,7 +14,15 @@ interface KeptSource {
 }
 
 export type StressOutcome =
-  | { ok: true; width: number; height: number; bytes: string; pixelsHash: string; pixels: string | null; pixelsTransferred: boolean }
+  | {
+      ok: true;
+      width: number;
+      height: number;
+      bytes: string;
+      pixelsHash: string;
+      pixels: string | null;
+      pixelsTransferred: boolean;
+    }
   | { ok: false; error: string };
 
 const sources = new Map<string, KeptSource>();
@@ -51,7 +59,11 @@ export async function convertKept(key: string, settings: OutputSettings, wantPix
   if (!source || !run) throw new Error(`no source ${key} or no run`);
   const sent: { data: Uint8Array; copy: Uint8Array }[] = [];
   const originalPostMessage = Worker.prototype.postMessage;
-  Worker.prototype.postMessage = function (this: Worker, message: unknown, options?: Transferable[] | StructuredSerializeOptions) {
+  Worker.prototype.postMessage = function (
+    this: Worker,
+    message: unknown,
+    options?: Transferable[] | StructuredSerializeOptions,
+  ) {
     // The WebP worker's requests; those of the pixel tools name their job.
     const request = message as { job?: string; pixels?: { data?: Uint8Array | Uint8ClampedArray } } | null;
     const data = request?.job === undefined ? request?.pixels?.data : undefined;

@@ -32,7 +32,9 @@ export function decodeToRgba(file: Uint8Array): Rgba {
       .toString()
       .split(' ')
       .map(Number);
-    const data = new Uint8Array(execFileSync(IMAGEMAGICK, [join(folder, 'in'), '-alpha', 'on', '-depth', '8', 'RGBA:-'], BIG));
+    const data = new Uint8Array(
+      execFileSync(IMAGEMAGICK, [join(folder, 'in'), '-alpha', 'on', '-depth', '8', 'RGBA:-'], BIG),
+    );
     return { width, height, data };
   });
 }
@@ -44,19 +46,39 @@ export function withImageMagick(pixels: Rgba, args: string[], output: string): U
     writeFileSync(join(folder, 'in.rgba'), pixels.data);
     const out = join(folder, output.replace(/^[A-Za-z0-9]+:/, ''));
     const prefix = output.includes(':') ? `${output.split(':')[0]}:` : '';
-    execFileSync(IMAGEMAGICK, ['-size', `${pixels.width}x${pixels.height}`, '-depth', '8', `RGBA:${join(folder, 'in.rgba')}`, ...args, `${prefix}${out}`], BIG);
+    execFileSync(
+      IMAGEMAGICK,
+      [
+        '-size',
+        `${pixels.width}x${pixels.height}`,
+        '-depth',
+        '8',
+        `RGBA:${join(folder, 'in.rgba')}`,
+        ...args,
+        `${prefix}${out}`,
+      ],
+      BIG,
+    );
     return new Uint8Array(readFileSync(out));
   });
 }
 
 // The reference reduction: ImageMagick's Lanczos filter, in the same sRGB values as the studio's.
 export function lanczosReference(pixels: Rgba, width: number, height: number): Rgba {
-  return { width, height, data: withImageMagick(pixels, ['-filter', 'Lanczos', '-resize', `${width}x${height}!`], 'RGBA:out.rgba') };
+  return {
+    width,
+    height,
+    data: withImageMagick(pixels, ['-filter', 'Lanczos', '-resize', `${width}x${height}!`], 'RGBA:out.rgba'),
+  };
 }
 
 // A PNG of the pixels written as Chromium's canvas writes one: 8-bit RGBA, deflate without compression.
 export function canvasLikePng(pixels: Rgba): Uint8Array {
-  return withImageMagick(pixels, ['-strip', '-define', 'png:compression-level=0', '-define', 'png:compression-filter=0'], 'PNG32:out.png');
+  return withImageMagick(
+    pixels,
+    ['-strip', '-define', 'png:compression-level=0', '-define', 'png:compression-filter=0'],
+    'PNG32:out.png',
+  );
 }
 
 // The same PNG losslessly optimised by optipng at level 2, the reference of a PNG as small as its pixels allow.
@@ -69,7 +91,11 @@ export function optipng(png: Uint8Array): Uint8Array {
 }
 
 // Pixels made by a function of the position, one grey level or a colour per pixel.
-export function drawn(width: number, height: number, pixel: (x: number, y: number) => [number, number, number, number]): Rgba {
+export function drawn(
+  width: number,
+  height: number,
+  pixel: (x: number, y: number) => [number, number, number, number],
+): Rgba {
   const data = new Uint8Array(width * height * 4);
   for (let y = 0; y < height; y += 1) {
     for (let x = 0; x < width; x += 1) data.set(pixel(x, y), (y * width + x) * 4);

@@ -8,6 +8,8 @@ import type { ModuleBuild } from '../module-build';
 // the module's file name in `folder` without the build's suffix, as `make` builds it (build/webp/webp_enc).
 export async function loadModuleInNode<Entries>(folder: string, base: string, build: ModuleBuild): Promise<Entries> {
   const path = resolve(folder, build === 'simd' ? `${base}_simd` : base);
-  const loader = (await import(/* @vite-ignore */ pathToFileURL(`${path}.js`).href)) as { default: EmscriptenFactory<Entries> };
+  const loader = (await import(/* @vite-ignore */ pathToFileURL(`${path}.js`).href)) as {
+    default: EmscriptenFactory<Entries>;
+  };
   return await loader.default({ wasmBinary: new Uint8Array(readFileSync(`${path}.wasm`)) });
 }

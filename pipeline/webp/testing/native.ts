@@ -39,6 +39,10 @@ export function dwebpToPam(webp: Uint8Array): Uint8Array {
 
 // cwebp's version as libwebp packs it: 1.2.4 becomes 0x010204.
 export function nativeEncoderVersion(): number {
-  const [major = 0, minor = 0, revision = 0] = execFileSync('cwebp', ['-version']).toString().trim().split('.').map(Number);
+  const [major = 0, minor = 0, revision = 0] = execFileSync('cwebp', ['-version'])
+    .toString()
+    .trim()
+    .split('.')
+    .map(Number);
   return (major << 16) | (minor << 8) | revision;
 }

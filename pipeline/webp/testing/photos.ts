@@ -17,7 +17,11 @@ export interface Photo {
 }
 
 // Dune and FreshFlower are photos (FreshFlower has an odd height); the Arc wallpaper has wide transparent areas.
-export const TEST_PHOTOS = ['nature/Dune.jpg', 'nature/FreshFlower.jpg', 'abstract/Arc-Colors-Transparent-Wallpaper.png'];
+export const TEST_PHOTOS = [
+  'nature/Dune.jpg',
+  'nature/FreshFlower.jpg',
+  'abstract/Arc-Colors-Transparent-Wallpaper.png',
+];
 
 // Unpacks into a private folder first and renames it into place, so two test processes never see half a package.
 function unpackedRoot(): string {
