@@ -52,16 +52,22 @@ afterAll(async () => {
   await session?.close();
 });
 
+// The canvas encoder, the points of the result to sample, the pixel tools and the canvas's scaling of a
+// conversion; each real unless the test says otherwise.
+interface ConversionSetup {
+  canvas?: CanvasEncoder;
+  samplePoints?: [number, number][];
+  pixelTools?: PixelTools;
+  scaling?: CanvasScaling;
+}
+
 async function convertFile(
   name: string,
   bytes: Uint8Array,
   type: string,
   size: [number, number],
   settings: OutputSettings,
-  canvas: CanvasEncoder = 'real',
-  samplePoints: [number, number][] = [],
-  pixelTools: PixelTools = 'real',
-  scaling: CanvasScaling = 'real',
+  { canvas = 'real', samplePoints = [], pixelTools = 'real', scaling = 'real' }: ConversionSetup = {},
 ): Promise<ConvertOutcome> {
   const key = `${name}-${settings.format}-${settings.quality}-${settings.maxEdge}-${canvas}-${pixelTools}-${scaling}`;
   const url = await serveFixture(session.page, key, bytes);
@@ -97,8 +103,7 @@ describe('convertImage in Chromium', () => {
       'image/png',
       [200, 100],
       { format, quality: 90, maxEdge: null },
-      'real',
-      [TRANSPARENT_POINT, RED_POINT],
+      { samplePoints: [TRANSPARENT_POINT, RED_POINT] },
     );
     expect(outcome).toMatchObject({
       ok: true,
@@ -144,11 +149,12 @@ describe('convertImage in Chromium', () => {
       'image/png',
       [200, 100],
       { format: 'png', quality: 90, maxEdge: 100 },
-      'real',
-      [
-        [75, 25],
-        [25, 25],
-      ],
+      {
+        samplePoints: [
+          [75, 25],
+          [25, 25],
+        ],
+      },
     );
     expect(outcome).toMatchObject({ ok: true, width: 100, height: 50, decoded: { width: 100, height: 50 } });
     if (!outcome.ok) return;
@@ -177,10 +183,7 @@ describe('convertImage in Chromium', () => {
         'image/png',
         [4000, 3000],
         { format: 'png', quality: 82, maxEdge: 500 },
-        'real',
-        [],
-        'real',
-        scaling,
+        { scaling },
       );
       expect(board).toMatchObject({ ok: true, width: 500, height: 375 });
       const { mean, deviation } = greyLevels(resultPixels(board));
@@ -193,10 +196,7 @@ describe('convertImage in Chromium', () => {
         'image/jpeg',
         [2560, 1600],
         { format: 'png', quality: 82, maxEdge: 512 },
-        'real',
-        [],
-        'real',
-        scaling,
+        { scaling },
       );
       expect(psnr(resultPixels(reduced), lanczosReference(decodeToRgba(photo), 512, 320))).toBeGreaterThanOrEqual(30);
     },
@@ -210,10 +210,7 @@ describe('convertImage in Chromium', () => {
       'image/png',
       [1000, 1000],
       { format: 'png', quality: 82, maxEdge: 200 },
-      'real',
-      [],
-      'real',
-      'aliasing',
+      { scaling: 'aliasing' },
     );
     // Split between the two workers of the pixel tools.
     expect(reduced).toMatchObject({ observed: { pixelWorkers: { started: 2 } } });
@@ -233,11 +230,12 @@ describe('convertImage in Chromium', () => {
         'image/png',
         [200, 100],
         { format, quality: 100, maxEdge: 100 },
-        'real',
-        [
-          [20, 25],
-          [80, 25],
-        ],
+        {
+          samplePoints: [
+            [20, 25],
+            [80, 25],
+          ],
+        },
       );
       expect(outcome).toMatchObject({ ok: true, width: 100, height: 50, observed: released });
       if (!outcome.ok) return;
@@ -254,10 +252,7 @@ describe('convertImage in Chromium', () => {
       'image/png',
       [400, 300],
       { format: 'png', quality: 82, maxEdge: 100 },
-      'real',
-      [],
-      'answersNull',
-      'aliasing',
+      { pixelTools: 'answersNull', scaling: 'aliasing' },
     );
     expect(outcome).toMatchObject({ ok: true, width: 100, height: 75, type: 'image/png', observed: released });
     if (!outcome.ok) return;
@@ -304,11 +299,13 @@ describe('convertImage in Chromium', () => {
       'image/png',
       [200, 100],
       { format: 'webp', quality, maxEdge: 150 },
-      'alwaysPng',
-      [
-        [30, 37],
-        [130, 37],
-      ],
+      {
+        canvas: 'alwaysPng',
+        samplePoints: [
+          [30, 37],
+          [130, 37],
+        ],
+      },
     );
     expect(outcome).toMatchObject({
       ok: true,
@@ -340,7 +337,7 @@ describe('convertImage in Chromium', () => {
       'image/png',
       [200, 100],
       { format: 'webp', quality: 82, maxEdge: null },
-      'alwaysPngFailingWorker',
+      { canvas: 'alwaysPngFailingWorker' },
     );
     expect(outcome).toMatchObject({
       ok: false,
@@ -494,7 +491,7 @@ describe('convertImage in Chromium', () => {
       'image/png',
       [200, 100],
       { format: 'png', quality: 50, maxEdge: null },
-      'alwaysPng',
+      { canvas: 'alwaysPng' },
     );
     expect(outcome).toMatchObject({ ok: true, type: 'image/png', observed: { workersStarted: 0 } });
   });
@@ -506,7 +503,7 @@ describe('convertImage in Chromium', () => {
       'image/png',
       [200, 100],
       { format: 'jpeg', quality: 50, maxEdge: null },
-      'alwaysPng',
+      { canvas: 'alwaysPng' },
     );
     expect(outcome).toMatchObject({
       ok: false,
