@@ -63,6 +63,43 @@ describe('every window size the desktop program allows', () => {
   });
 });
 
+// While a run converts, the convert row holds the Stop control beside the button's own text.
+describe('every window size while a run converts', () => {
+  it.each(['en', 'de'] as const)(
+    'lays out the running studio with its Stop control without a fault (%s)',
+    async (language) => {
+      await studio.open({ width: 1120, height: 810, language });
+      await chooseFiles(page, PHOTOS.map(photoPath));
+      await page.locator('.file-row').nth(1).waitFor();
+      // The canvas's encoder holds its answers until the test lets them go, so the run stays under way.
+      await page.evaluate(() => {
+        const held: (() => void)[] = [];
+        const toBlob = HTMLCanvasElement.prototype.toBlob;
+        HTMLCanvasElement.prototype.toBlob = function (this: HTMLCanvasElement, ...args: Parameters<typeof toBlob>) {
+          held.push(() => toBlob.apply(this, args));
+        };
+        Object.assign(window, {
+          releaseEncodes: () => {
+            HTMLCanvasElement.prototype.toBlob = toBlob;
+            for (const encode of held.splice(0)) encode();
+          },
+        });
+      });
+      await page.locator('.primary').click();
+      await page.locator('.stop-button').waitFor();
+      const faults: Record<number, unknown> = {};
+      for (const width of WIDTHS) {
+        await page.setViewportSize({ width, height: width === 1120 ? 810 : 520 });
+        faults[width] = await layoutFaults();
+      }
+      await page.evaluate(() => (window as unknown as { releaseEncodes(): void }).releaseEncodes());
+      await page.locator('.size-badge').nth(1).waitFor();
+      const clean = { sideways: 0, overlapping: [], cut: [] };
+      expect(faults).toEqual(Object.fromEntries(WIDTHS.map((width) => [width, clean])));
+    },
+  );
+});
+
 const SELECT_FACE = [0x0c, 0x20, 0x2e];
 const distance = (a: number[], b: number[]) => Math.max(...a.map((part, index) => Math.abs(part - (b[index] ?? 0))));
 
