@@ -131,22 +131,22 @@ class FocusAfterwards(SavingTestCase):
 class FilePickerTitle(unittest.TestCase):
     def test_the_file_picker_names_its_action_in_the_studios_language(self):
         # WebDriver keeps the picker from opening, so the program a user runs is started on the data folder where a
-        # WebDriver session left the studio's language German, and driven with the pointer and keys.
-        with VirtualDisplay() as display:
-            environment = AppEnvironment(display, **IN_MEMORY_SETTINGS)
-            try:
-                def german_studio(session) -> list[int]:
-                    open_studio(session, 'de')
-                    return centre(session, '.drop-button')
-                button = prepared_with_webdriver(environment, german_studio)
-                with running_app(environment) as window:
-                    open_file_picker(environment, window, button, 'Bilder auswählen')
-                    environment.xdotool('key', '--clearmodifiers', 'Escape')
-                    wait_until(lambda: not visible_windows(environment, '--name', '^Bilder auswählen$'),
-                               'the file picker to close')
-            finally:
-                environment.remove()
-
+        # WebDriver session left the studio's language, and driven with the pointer and keys.
+        for language, title in [('de', 'Bilder auswählen'), ('en', 'Choose images')]:
+            with self.subTest(language), VirtualDisplay() as display:
+                environment = AppEnvironment(display, **IN_MEMORY_SETTINGS)
+                try:
+                    def studio_in(session) -> list[int]:
+                        open_studio(session, language)
+                        return centre(session, '.drop-button')
+                    button = prepared_with_webdriver(environment, studio_in)
+                    with running_app(environment) as window:
+                        open_file_picker(environment, window, button, title)
+                        environment.xdotool('key', '--clearmodifiers', 'Escape')
+                        wait_until(lambda: not visible_windows(environment, '--name', f'^{title}$'),
+                                   'the file picker to close')
+                finally:
+                    environment.remove()
 
 if __name__ == '__main__':
     unittest.main()
