@@ -7,7 +7,7 @@ FRONTEND_SOURCES := $(shell find shell-bridge pipeline export ui web -type f -no
 	vite.config.ts tsconfig.json package-lock.json
 
 .PHONY: deps run serve dev package test test-typecheck test-unit test-browser test-wasm test-package bench clean \
-	desktop-shell desktop-test-shell test-shell test-desktop mutation stress \
+	desktop-shell desktop-test-shell test-shell-logic test-shell test-desktop mutation stress \
 	test-fuzz fuzz test-asan asan-shell ordinary-user
 
 deps: $(STAMPS)/debian $(STAMPS)/npm ordinary-user
@@ -105,7 +105,8 @@ dev: deps dist/index.html $(PAGE_SCRIPTS) build/dev/CMakeCache.txt
 serve: deps dist/index.html
 	$(NPX) vite preview --host 127.0.0.1 --port 4173 --strictPort
 
-test: deps dist/index.html test-typecheck test-unit test-browser test-wasm test-shell test-fuzz test-desktop
+test: deps test-shell-logic dist/index.html test-typecheck test-unit test-browser test-wasm test-shell test-fuzz \
+	test-desktop
 
 # The offline cache script runs in a service worker and is checked against that global scope on its own.
 test-typecheck: $(STAMPS)/npm
@@ -123,8 +124,14 @@ test-browser: $(STAMPS)/npm dist/index.html $(WASM_MODULES)
 test-wasm: $(STAMPS)/npm $(WASM_MODULES)
 	$(NPX) vitest run --project wasm
 
-test-shell: desktop-shell
-	ctest --test-dir build/shell --output-on-failure
+# The shell's logic tests need Debian's packages alone (no npm, no Emscripten, no dist/), so `make test` runs them
+# before the front end and the WebAssembly modules are built; the rest test what the executables embed.
+test-shell-logic: build/shell/CMakeCache.txt
+	cmake --build build/shell -j2 --target tessmora_logic_tests tessmora_services_tests tessmora_development_config_tests
+	ctest --test-dir build/shell --output-on-failure -L logic
+
+test-shell: test-shell-logic desktop-shell
+	ctest --test-dir build/shell --output-on-failure -LE logic
 
 # Real photos from Debian's wallpaper package, which the desktop studio test hands to the studio.
 build/test-photos/root: | $(STAMPS)/npm
