@@ -15,7 +15,7 @@
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/ipc_scheme.h"
 #include "platform/gtk/main_window.h"
-#include "platform/gtk/navigation_policy.h"
+#include "platform/gtk/navigation_guard.h"
 #include "platform/gtk/network_confinement.h"
 #include "platform/gtk/save_dialog.h"
 #include "platform/gtk/stop_dialog.h"
