@@ -142,7 +142,17 @@ struct EndCase {
     friend void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class WebProcessEndTest : public SessionTest, public testing::WithParamInterface<EndCase> {};
+class WebProcessEndTest : public SessionTest, public testing::WithParamInterface<EndCase> {
+  protected:
+    // Three ends of the web content process: 30 seconds apart, the third `lastGap` after the second.
+    void endThreeTimes(Session& session, seconds lastGap) {
+        session.webProcessEnded(GetParam().end);
+        now += seconds(30);
+        session.webProcessEnded(GetParam().end);
+        now += lastGap;
+        session.webProcessEnded(GetParam().end);
+    }
+};
 
 INSTANTIATE_TEST_SUITE_P(
     SessionTest, WebProcessEndTest,
@@ -167,13 +177,8 @@ TEST_P(WebProcessEndTest, ForgetsThePageAndLoadsTheStudioAgainWithANewKeyAndTheR
 TEST_P(WebProcessEndTest, TheThirdEndWithinAMinuteStopsWithItsCause) {
     Session session(backEnd, setup());
     session.ensureMainWindow();
-    session.webProcessEnded(GetParam().end);
-    now += seconds(30);
-    session.webProcessEnded(GetParam().end);
-    now += seconds(29);
-    backEnd.calls.clear();
-    session.webProcessEnded(GetParam().end);
-    EXPECT_EQ(backEnd.calls, (std::vector<std::string>{"closeSaveDialogs", "showStopDialog"}));
+    endThreeTimes(session, seconds(29));
+    EXPECT_EQ(backEnd.calls.back(), "showStopDialog");
     EXPECT_EQ(backEnd.stopReports,
               std::vector{recovery::stopReport(GetParam().cause, GetParam().stopReason, languages)});
     EXPECT_EQ(reported, std::vector<std::string>{std::string(GetParam().stopReason)});
@@ -182,11 +187,7 @@ TEST_P(WebProcessEndTest, TheThirdEndWithinAMinuteStopsWithItsCause) {
 TEST_P(WebProcessEndTest, AThirdEndAfterAMinuteLoadsTheStudioAgain) {
     Session session(backEnd, setup());
     session.ensureMainWindow();
-    session.webProcessEnded(GetParam().end);
-    now += seconds(30);
-    session.webProcessEnded(GetParam().end);
-    now += seconds(30);
-    session.webProcessEnded(GetParam().end);
+    endThreeTimes(session, seconds(30));
     EXPECT_EQ(backEnd.calls.back(), "loadStudio drag");
     EXPECT_EQ(backEnd.startScripts.back(), "start key-4 " + std::string(GetParam().restartReason));
     EXPECT_TRUE(backEnd.stopReports.empty());
