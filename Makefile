@@ -7,7 +7,7 @@ FRONTEND_SOURCES := $(shell find shell-bridge pipeline export ui web -type f -no
 	vite.config.ts tsconfig.json package-lock.json
 
 .PHONY: deps run serve dev package test test-typecheck test-unit test-browser test-wasm test-package bench clean \
-	desktop-shell desktop-test-shell test-shell test-desktop mutation stress \
+	desktop-shell desktop-test-shell test-shell-logic test-shell test-desktop mutation stress \
 	test-fuzz fuzz test-asan asan-shell ordinary-user
 
 deps: $(STAMPS)/debian $(STAMPS)/npm ordinary-user
@@ -60,13 +60,14 @@ PAGE_SCRIPTS := build/page-scripts/start-script.js build/page-scripts/drag-event
 $(PAGE_SCRIPTS) &: $(shell find shell-bridge -type f -not -name '*.test.*') scripts/build-page-scripts.ts $(STAMPS)/npm
 	node scripts/run-ts.mjs scripts/build-page-scripts.ts build/page-scripts
 
+# The shell's build trees are the presets of shell/CMakePresets.json, which CMake reads in the folder it runs in.
 build/shell/CMakeCache.txt: | $(STAMPS)/debian
-	cmake -S shell -B build/shell -DCMAKE_BUILD_TYPE=Release
+	cd shell && cmake --preset release
 
 # build/tessmora and build/tessmora-webdriver. They embed dist/, so they follow every front-end build; CMake
 # itself notices which files changed and does nothing when none did.
 desktop-shell: build/shell/CMakeCache.txt dist/index.html $(PAGE_SCRIPTS)
-	cmake --build build/shell -j2
+	cd shell && cmake --build --preset release
 
 # Test only: a front end (e2e/desktop/pages, with the test kit's page code) that runs the real pipeline inside the
 # shell, and build/tessmora-test-pages, the WebDriver build that embeds it. It builds after desktop-shell because
@@ -78,7 +79,7 @@ build/desktop-test-pages/index.html: $(FRONTEND_SOURCES) $(DESKTOP_TEST_PAGES_SO
 		--emptyOutDir
 
 desktop-test-shell: desktop-shell build/desktop-test-pages/index.html
-	cmake --build build/shell -j2 --target tessmora-test-pages
+	cd shell && cmake --build --preset test-pages
 
 run: deps desktop-shell
 	bash scripts/run-shell.sh ./build/tessmora
@@ -90,22 +91,24 @@ package: desktop-shell
 	cd build/shell && cpack -G DEB
 	cp build/shell/package/*.deb build/
 
-# Development mode: the Vite dev server on 127.0.0.1:$(DEV_SERVER_PORT) and a debug build of the shell
-# (build/dev/tessmora, developer tools on) that loads the page from it. Only this build knows the address.
-DEV_SERVER_PORT := 1420
+# Development mode: the Vite dev server and a debug build of the shell (build/dev/tessmora, developer tools on)
+# that loads the page from it. Only this build knows the address, which its preset names; the server takes the
+# port from the configured tree.
+DEV_SERVER_PORT = $(lastword $(subst :, ,$(shell sed -n 's/^TESSMORA_DEVELOPMENT_SERVER:STRING=//p' \
+	build/dev/CMakeCache.txt)))
 build/dev/CMakeCache.txt: | $(STAMPS)/debian
-	cmake -S shell -B build/dev -DCMAKE_BUILD_TYPE=Debug -DTESSMORA_OUTPUT_DIR=$(CURDIR)/build/dev \
-		-DTESSMORA_DEVELOPMENT_SERVER=http://127.0.0.1:$(DEV_SERVER_PORT)
+	cd shell && cmake --preset dev
 
 dev: deps dist/index.html $(PAGE_SCRIPTS) build/dev/CMakeCache.txt
-	cmake --build build/dev -j2 --target tessmora
+	cd shell && cmake --build --preset dev
 	bash scripts/run-dev.sh $(DEV_SERVER_PORT) build/dev/tessmora
 
 # The web app: dist/ published on this machine with Vite's static server, for a browser to open and install.
 serve: deps dist/index.html
 	$(NPX) vite preview --host 127.0.0.1 --port 4173 --strictPort
 
-test: deps dist/index.html test-typecheck test-unit test-browser test-wasm test-shell test-fuzz test-desktop
+test: deps test-shell-logic dist/index.html test-typecheck test-unit test-browser test-wasm test-shell test-fuzz \
+	test-desktop
 
 # The offline cache script runs in a service worker and is checked against that global scope on its own.
 test-typecheck: $(STAMPS)/npm
@@ -123,8 +126,14 @@ test-browser: $(STAMPS)/npm dist/index.html $(WASM_MODULES)
 test-wasm: $(STAMPS)/npm $(WASM_MODULES)
 	$(NPX) vitest run --project wasm
 
-test-shell: desktop-shell
-	ctest --test-dir build/shell --output-on-failure
+# The shell's logic tests need Debian's packages alone (no npm, no Emscripten, no dist/), so `make test` runs them
+# before the front end and the WebAssembly modules are built; the rest test what the executables embed.
+test-shell-logic: build/shell/CMakeCache.txt
+	cd shell && cmake --build --preset logic-tests
+	cd shell && ctest --preset logic
+
+test-shell: test-shell-logic desktop-shell
+	cd shell && ctest --preset built-assets
 
 # Real photos from Debian's wallpaper package, which the desktop studio test hands to the studio.
 build/test-photos/root: | $(STAMPS)/npm
@@ -155,22 +164,21 @@ test-fuzz: dist/index.html $(PAGE_SCRIPTS) | $(STAMPS)/debian
 fuzz: dist/index.html $(PAGE_SCRIPTS) | $(STAMPS)/debian
 	bash scripts/run-fuzzers.sh $(FUZZ_SECONDS)
 
-# The shell built with AddressSanitizer and UndefinedBehaviorSanitizer into build/asan: its GoogleTests, then the
-# desktop suite against its executables. Sanitizer reports go to build/asan/reports; any report fails the run.
-# Leaks are looked for in the GoogleTests only: GTK and WebKit keep memory until exit on purpose. No vptr check:
-# JavaScriptCore, built without type information, calls the C++ library's shared_ptr code, which the executable's
-# instrumented copy can stand in for; its check then fails on JavaScriptCore's own objects and ends the shell.
-ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g
+# The shell built with AddressSanitizer and UndefinedBehaviorSanitizer into build/asan (the asan preset): its
+# GoogleTests, then the desktop suite against its executables. Sanitizer reports go to build/asan/reports; any
+# report fails the run. Leaks are looked for in the GoogleTests only: GTK and WebKit keep memory until exit on
+# purpose. The preset builds without the vptr check: JavaScriptCore, built without type information, calls the C++
+# library's shared_ptr code, which the executable's instrumented copy can stand in for; its check then fails on
+# JavaScriptCore's own objects and ends the shell.
 asan-shell: dist/index.html $(PAGE_SCRIPTS) build/desktop-test-pages/index.html | $(STAMPS)/debian
-	test -f build/asan/CMakeCache.txt || cmake -S shell -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DCMAKE_CXX_FLAGS="$(ASAN_FLAGS)" -DTESSMORA_OUTPUT_DIR=$(CURDIR)/build/asan/bin
-	cmake --build build/asan -j2
-	cmake --build build/asan -j2 --target tessmora-test-pages
+	test -f build/asan/CMakeCache.txt || (cd shell && cmake --preset asan)
+	cd shell && cmake --build --preset asan
+	cd shell && cmake --build --preset asan-test-pages
 
 test-asan: asan-shell | ordinary-user
 	rm -rf build/asan/reports && mkdir -p build/asan/reports
-	ASAN_OPTIONS=log_path=$(CURDIR)/build/asan/reports/asan UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --test-dir build/asan --output-on-failure
+	cd shell && ASAN_OPTIONS=log_path=$(CURDIR)/build/asan/reports/asan UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --preset asan
 	ASAN_OPTIONS=detect_leaks=0:log_path=$(CURDIR)/build/asan/reports/asan \
 		UBSAN_OPTIONS=print_stacktrace=1:log_path=$(CURDIR)/build/asan/reports/ubsan \
 		TESSMORA_BINARIES=$(CURDIR)/build/asan/bin /usr/bin/python3 -m unittest discover -s e2e/desktop -p 'test_*.py'

@@ -9,16 +9,15 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(app_scheme_fuzz percent_decoding_fuzz write_path_fuzz command_arguments_fuzz drop_registry_fuzz)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-tree=$root/build/fuzz
-# Clang 16 implements what libstdc++ 12 needs for std::expected (conditionally trivial special members) but does
+# The fuzz preset of shell/CMakePresets.json, configured once. Its flags tell clang 16 that it has C++20's
+# concepts: it implements what libstdc++ 12 needs for std::expected (conditionally trivial special members) but does
 # not announce it in __cpp_concepts yet, so the library hides std::expected from it unless told.
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1"
-flags+=" -U__cpp_concepts -D__cpp_concepts=202002L -Wno-builtin-macro-redefined"
-if [ ! -f "$tree/CMakeCache.txt" ]; then
-  cmake -S "$root/shell" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
-    -DCMAKE_CXX_FLAGS="$flags" -DTESSMORA_FUZZ=ON -DTESSMORA_OUTPUT_DIR="$tree/bin" >/dev/null
-fi
-cmake --build "$tree" -j2 --target "${targets[@]}"
+tree=$root/build/fuzz
+(
+  cd "$root/shell"
+  [ -f "$tree/CMakeCache.txt" ] || cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz --target "${targets[@]}"
+)
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

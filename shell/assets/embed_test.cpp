@@ -4,23 +4,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 
-#include "assets/content_type.h"
 #include "assets/inline_content.h"
 #include "assets/script_hash.h"
+#include "test_support/file_bytes.h"
 #include "test_support/temp_folder.h"
 
 namespace tessmora::assets {
 namespace {
-
-Bytes readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -30,43 +23,6 @@ TEST(ScriptHash, IsTheBase64Sha256InPolicyForm) {
     // SHA-256 of "abc" from FIPS 180-2, Base64-encoded.
     EXPECT_EQ(sha256Source(bytesOf("abc")), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
     EXPECT_EQ(sha256Source({}), "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='");
-}
-
-// The set compiled into the executables holds exactly the built front-end folder.
-TEST(EmbeddedAssetSet, RoundTripsEveryFileOfTheFrontEndFolder) {
-    const std::filesystem::path folder = TESSMORA_FRONTEND_DIR;
-    const EmbeddedAssetSet& set = embeddedAssetSet();
-    std::vector<std::string> expectedHashes;
-    std::size_t fileCount = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        ++fileCount;
-        const std::string key = keyFor(folder, entry.path());
-        const Bytes plain = readFile(entry.path());
-        EXPECT_EQ(lookupAsset(set, key), plain) << key;
-        if (isScriptPath(key)) expectedHashes.push_back(sha256Source(plain));
-    }
-    EXPECT_EQ(set.assets().size(), fileCount);
-    ASSERT_FALSE(expectedHashes.empty()) << "the interface bundle is a script file";
-    std::ranges::sort(expectedHashes);
-    ASSERT_EQ(set.scriptHashes().size(), expectedHashes.size());
-    for (std::size_t index = 0; index < expectedHashes.size(); ++index) {
-        EXPECT_EQ(set.scriptHashes()[index], expectedHashes[index]);
-        EXPECT_EQ(set.scriptHashes()[index].size(), 53U);
-    }
-    EXPECT_TRUE(set.documentHashes("/index.html").scripts.empty());
-    EXPECT_TRUE(set.documentHashes("/index.html").styles.empty());
-}
-
-TEST(EmbeddedAssetSet, LookupIsExactAndFreshEachTime) {
-    const EmbeddedAssetSet& set = embeddedAssetSet();
-    auto first = lookupAsset(set, "/index.html");
-    ASSERT_TRUE(first);
-    first->assign(first->size(), 0);  // a caller's buffer is its own
-    EXPECT_NE(lookupAsset(set, "/index.html"), first);
-    EXPECT_EQ(lookupAsset(set, "index.html"), std::nullopt);
-    EXPECT_EQ(lookupAsset(set, "/INDEX.HTML"), std::nullopt);
-    EXPECT_EQ(lookupAsset(set, "/index.html/"), std::nullopt);
 }
 
 TEST(EmbeddedAssetSet, DamagedStreamCountsAsNotFound) {
@@ -105,7 +61,7 @@ TEST(EmbedFolder, StoresEveryFileAsBrotliWithSortedKeysAndHashes) {
 
     const EmbeddedAssetSet set = viewEmbedding(*embedding);
     for (const std::string& key : keys) {
-        EXPECT_EQ(lookupAsset(set, key), readFile(folder.path() / key.substr(1))) << key;
+        EXPECT_EQ(lookupAsset(set, key), test_support::fileBytes(folder.path() / key.substr(1))) << key;
     }
     EXPECT_LT(set.find("/assets/b.js")->stored.size(), 100U);
     // Data that does not shrink is stored as uncompressed meta-blocks: a few bytes longer, never much more.

@@ -57,15 +57,16 @@ TEST(OpenDroppedEntry, KeepsNothingButARegularFile) {
     }
 }
 
+// The limit is the contract's file limit, 32 MiB.
 TEST(OpenDroppedEntry, NeverOpensAFileAboveTheLimit) {
     const test_support::TempFolder folder;
     folder.write("exact.png", "");
     folder.write("over.png", "");
-    std::filesystem::resize_file(folder.path() / "exact.png", readableSizeLimit);  // sparse: nothing is written
-    std::filesystem::resize_file(folder.path() / "over.png", readableSizeLimit + 1);
+    std::filesystem::resize_file(folder.path() / "exact.png", 33'554'432);  // sparse: nothing is written
+    std::filesystem::resize_file(folder.path() / "over.png", 33'554'433);
     EXPECT_TRUE(openDroppedEntry(folder.path() / "exact.png").content);
     const OpenedEntry over = openDroppedEntry(folder.path() / "over.png");
-    EXPECT_EQ(over.file.size, readableSizeLimit + 1);
+    EXPECT_EQ(over.file.size, 33'554'433u);
     EXPECT_FALSE(over.content);
 }
 

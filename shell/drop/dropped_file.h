@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge_contract.h"
 #include "services/unique_fd.h"
 
 namespace tessmora::drop {
 
 // Files above this size reach the page with their size only; the studio refuses them unread.
-inline constexpr std::uint64_t readableSizeLimit = 33'554'432;
+inline constexpr std::uint64_t readableSizeLimit = contract::fileByteLimit;
 
 // What the page learns about one dropped entry.
 struct DroppedFile {

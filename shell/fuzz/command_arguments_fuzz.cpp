@@ -7,7 +7,7 @@
 #include "services/file_scope.h"
 #include "services/file_system_service.h"
 #include "services/permission.h"
-#include "services/save_dialog.h"
+#include "services/save_command.h"
 
 namespace {
 

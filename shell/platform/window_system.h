@@ -3,28 +3,20 @@
 #include <expected>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "assets/serve.h"
 #include "engine_environment.h"
 #include "services/native_services.h"
+#include "session/session.h"
 #include "shell_config.h"
 
 namespace tessmora::platform {
 
-// What the shell places into the main frame of its pages at document start, before any script of the page runs.
-struct PageScripts {
-    // The desktop-shell flag and the IPC bridge for a page with this key, told why the studio is loaded again
-    // ("crashed" or "memory") when it is.
-    std::function<std::string(std::string_view key, std::optional<std::string_view> restart)> start;
-    std::string dragEvents;  // the page's side of file drags
-};
-
-// How the event loop ended: the window was closed (or the user quit), or the studio's web content could not be
-// kept running and the user was told so.
-enum class RunEnd { closed, webContentStopped };
+// The session defines what its pages get and how its run ends; the entry knows them by these names.
+using session::PageScripts;
+using session::RunEnd;
 
 // What the window system needs from the rest of the shell. Everything here is plain C++; a back end converts it
 // into its own window, web view and event loop.

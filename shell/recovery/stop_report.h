@@ -19,6 +19,8 @@ struct StopReport {
     std::string title;
     std::string message;
     std::string quit;
+
+    bool operator==(const StopReport&) const = default;
 };
 
 // In German when the system's most wanted language is German, in English otherwise. `detail` says what failed to

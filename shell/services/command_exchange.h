@@ -8,7 +8,7 @@
 
 #include "services/command.h"
 #include "services/native_services.h"
-#include "services/save_dialog.h"
+#include "services/save_command.h"
 
 namespace tessmora::services {
 

@@ -10,7 +10,7 @@
 #include "services/command.h"
 #include "services/file_scope.h"
 #include "services/file_system_service.h"
-#include "services/save_dialog.h"
+#include "services/save_command.h"
 
 namespace tessmora::services {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge_contract.h"
 #include "services/command.h"
 
 namespace tessmora::services {
@@ -24,9 +25,10 @@ inline constexpr std::string_view mainWindowLabel = "main";
 
 // JSON arguments (dialog options, a path) are small.
 inline constexpr std::uint64_t maxArgumentBytes = 64 * 1024;
-// Bytes to write: at most a whole archive of the results of one convert run (160 MiB of results), with headroom
-// for the archive's headers and names.
-inline constexpr std::uint64_t maxWrittenBytes = 160 * 1024 * 1024 + 1024 * 1024;
+// Room for a ZIP archive's headers and names beyond the bytes of the results it holds.
+inline constexpr std::uint64_t archiveHeadroom = 1024 * 1024;
+// Bytes to write: at most a whole archive of the results of one convert run.
+inline constexpr std::uint64_t maxWrittenBytes = contract::batchByteLimit + archiveHeadroom;
 
 // The page may send these four commands and nothing else.
 inline constexpr std::array<CommandGrant, 4> permissionSet{{

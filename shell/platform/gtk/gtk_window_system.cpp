@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "bridge_contract.h"
 #include "network/closed_loopback_port.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/dialog_language.h"
@@ -16,32 +15,43 @@
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/ipc_scheme.h"
 #include "platform/gtk/main_window.h"
-#include "platform/gtk/navigation_policy.h"
+#include "platform/gtk/navigation_guard.h"
 #include "platform/gtk/network_confinement.h"
 #include "platform/gtk/save_dialog.h"
 #include "platform/gtk/stop_dialog.h"
 #include "platform/gtk/web_context.h"
 #include "platform/window_system.h"
-#include "recovery/restart_budget.h"
-#include "recovery/stop_report.h"
+#include "session/session.h"
 
 namespace tessmora::platform {
 namespace {
 
 using gtk::GObjectPtr;
 
-class GtkWindowSystem final : public WindowSystem {
+session::WebProcessEnd endFor(WebKitWebProcessTerminationReason reason) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return session::WebProcessEnd::byTheApi;
+    if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) return session::WebProcessEnd::outOfMemory;
+    return session::WebProcessEnd::crashed;
+}
+
+// Translates GTK's and WebKit's signals into the session's events, and the session's calls into GTK.
+class GtkWindowSystem final : public WindowSystem, private session::BackEnd {
   public:
-    GtkWindowSystem(AppSpec appSpec, GObjectPtr<GDBusConnection> session, GObjectPtr<WebKitWebContext> context,
+    GtkWindowSystem(AppSpec appSpec, GObjectPtr<GDBusConnection> sessionBus, GObjectPtr<WebKitWebContext> context,
                     std::shared_ptr<drop::DropRegistry> drops, network::ClosedLoopbackPort closedPort,
                     std::vector<std::string> languages, std::optional<std::string> unusableFolder)
         : appSpec_(std::move(appSpec)),
-          session_(std::move(session)),
+          sessionBus_(std::move(sessionBus)),
           context_(std::move(context)),
           drops_(std::move(drops)),
           closedPort_(std::move(closedPort)),
-          languages_(std::move(languages)),
-          unusableFolder_(std::move(unusableFolder)) {
+          session_(*this, {.pageScripts = std::move(appSpec_.pageScripts),
+                           .launchKey = appSpec_.nativeServices->launchKey(),
+                           .startNewPage = [services = appSpec_.nativeServices] { return services->startNewPage(); },
+                           .drops = drops_,
+                           .languages = std::move(languages),
+                           .unusableFolder = std::move(unusableFolder),
+                           .reportStop = std::move(appSpec_.reportStop)}) {
         if (context_ && appSpec_.allowAutomation) {
             webkit_web_context_set_automation_allowed(context_.get(), TRUE);
             g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted), this);
@@ -56,37 +66,17 @@ class GtkWindowSystem final : public WindowSystem {
     std::expected<RunEnd, std::string> run() override {
         g_idle_add_full(G_PRIORITY_DEFAULT, onFirstEvent, this, nullptr);
         gtk_main();
-        if (setupError_) return std::unexpected(*setupError_);
-        return stopped_ ? RunEnd::webContentStopped : RunEnd::closed;
+        return session_.end();
     }
 
   private:
-    static gboolean onFirstEvent(gpointer self) {
-        static_cast<GtkWindowSystem*>(self)->ensureMainWindow();
-        return G_SOURCE_REMOVE;
-    }
+    std::expected<void, std::string> checkWebContentSandbox() override { return gtk::checkWebContentSandbox(); }
 
-    WebKitWebView* ensureMainWindow() {
-        if (view_ || setupError_ || stopped_) return view_;
-        // No engine was set up: its files would have gone where others could plant what it opens.
-        if (unusableFolder_) {
-            stop(recovery::StopCause::folder, *unusableFolder_);
-            return nullptr;
-        }
-        // The web view ends the whole program when its sandbox fails to start, and web content never runs outside
-        // one: so the sandbox is tried first, and the user told what to do when it cannot start.
-        if (auto sandbox = gtk::checkWebContentSandbox(); !sandbox) {
-            stop(recovery::StopCause::noSandbox, sandbox.error());
-            return nullptr;
-        }
-        const std::string key = appSpec_.nativeServices->launchKey();
-        auto created = gtk::createMainWindow(context_.get(), appSpec_.config, appSpec_.pageScripts.start(key, {}),
-                                             appSpec_.pageScripts.dragEvents, appSpec_.allowAutomation);
-        if (!created) {
-            setupError_ = created.error();
-            gtk_main_quit();
-            return nullptr;
-        }
+    std::expected<void, std::string> openMainWindow(const std::string& startScript,
+                                                    const std::string& dragScript) override {
+        auto created =
+            gtk::createMainWindow(context_.get(), appSpec_.config, startScript, dragScript, appSpec_.allowAutomation);
+        if (!created) return std::unexpected(created.error());
         window_ = created->window;
         view_ = created->view;
         gtk::keepToPageOrigin(view_, appSpec_.config.pageOrigin());
@@ -96,62 +86,41 @@ class GtkWindowSystem final : public WindowSystem {
         g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
         // A WebDriver session ends by closing the view; the window goes with it.
         if (appSpec_.allowAutomation) g_signal_connect(view_, "close", G_CALLBACK(onViewClose), this);
-        return view_;
+        return {};
     }
 
-    static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
-        auto* self = static_cast<GtkWindowSystem*>(data);
-        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the view is closing
-        const bool memory = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
-        self->forgetThePage();
-        if (!self->restarts_.allowsRestartAfterEndAt(recovery::RestartBudget::Clock::now())) {
-            self->stop(memory ? recovery::StopCause::memory : recovery::StopCause::crashed,
-                       memory ? "the web content ran out of memory three times within a minute"
-                              : "the web content stopped three times within a minute");
-            return;
-        }
-        self->loadTheStudioAgain(memory ? contract::restartAfterMemory : contract::restartAfterCrash);
-    }
-
-    // Whatever the page that ended had under way is refused: its dialog closes as cancelled, its dropped files
-    // become unreadable, its streamed files close, and its key is worth nothing from now on.
-    void forgetThePage() {
-        drops_->close();
-        gtk::closeSaveDialogs();
-        if (auto key = appSpec_.nativeServices->startNewPage(); !key) {
-            stop(recovery::StopCause::crashed, key.error());
-        }
-    }
-
-    void loadTheStudioAgain(std::string_view reason) {
-        if (stopped_ || !view_) return;
-        const std::string key = appSpec_.nativeServices->launchKey();
-        gtk::installPageScripts(webkit_web_view_get_user_content_manager(view_),
-                                appSpec_.pageScripts.start(key, reason), appSpec_.pageScripts.dragEvents,
+    void loadStudio(const std::string& startScript, const std::string& dragScript) override {
+        gtk::installPageScripts(webkit_web_view_get_user_content_manager(view_), startScript, dragScript,
                                 appSpec_.config.pageOrigin());
         webkit_web_view_load_uri(view_, appSpec_.config.startAddress().c_str());
     }
 
-    // The studio cannot be kept running: the user is told why, and the program ends when the dialog is closed.
-    void stop(recovery::StopCause cause, std::string_view reason) {
-        if (stopped_) return;
-        stopped_ = true;
-        appSpec_.reportStop(reason);
-        gtk::showStopDialog(window_ ? GTK_WINDOW(window_) : nullptr, recovery::stopReport(cause, reason, languages_),
-                            [this] {
-                                if (window_) {
-                                    gtk_widget_destroy(window_);  // its destroy handler ends the loop
-                                } else {
-                                    gtk_main_quit();
-                                }
-                            });
+    void closeSaveDialogs() override { gtk::closeSaveDialogs(); }
+
+    void showStopDialog(const recovery::StopReport& report, std::function<void()> closed) override {
+        gtk::showStopDialog(window_ ? GTK_WINDOW(window_) : nullptr, report, std::move(closed));
+    }
+
+    void closeMainWindow() override {
+        if (window_) gtk_widget_destroy(window_);  // its destroy handler tells the session
+    }
+
+    void endLoop() override { gtk_main_quit(); }
+
+    static gboolean onFirstEvent(gpointer self) {
+        static_cast<GtkWindowSystem*>(self)->session_.ensureMainWindow();
+        return G_SOURCE_REMOVE;
+    }
+
+    static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+        static_cast<GtkWindowSystem*>(data)->session_.webProcessEnded(endFor(reason));
     }
 
     static void onWindowDestroyed(GtkWidget*, gpointer data) {
         auto* self = static_cast<GtkWindowSystem*>(data);
         self->window_ = nullptr;
         self->view_ = nullptr;
-        gtk_main_quit();  // the only window is gone: nothing keeps the program running
+        self->session_.mainWindowClosed();
     }
 
     static void onViewClose(WebKitWebView*, gpointer data) {
@@ -171,23 +140,20 @@ class GtkWindowSystem final : public WindowSystem {
         g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateWebView), self);
     }
 
-    // The session drives the main window's view rather than a new one.
+    // The automation session drives the main window's view rather than a new one.
     static WebKitWebView* onCreateWebView(WebKitAutomationSession*, gpointer data) {
-        return static_cast<GtkWindowSystem*>(data)->ensureMainWindow();
+        auto* self = static_cast<GtkWindowSystem*>(data);
+        return self->session_.ensureMainWindow() ? self->view_ : nullptr;
     }
 
     AppSpec appSpec_;
-    GObjectPtr<GDBusConnection> session_;  // the shell's session bus connection, held for the run
-    GObjectPtr<WebKitWebContext> context_;  // none when a folder of the program's cannot be used
+    GObjectPtr<GDBusConnection> sessionBus_;  // the shell's session bus connection, held for the run
+    GObjectPtr<WebKitWebContext> context_;    // none when a folder of the program's cannot be used
     std::shared_ptr<drop::DropRegistry> drops_;
     network::ClosedLoopbackPort closedPort_;  // the web view's proxy, held for the whole run
-    std::vector<std::string> languages_;
-    std::optional<std::string> unusableFolder_;
-    recovery::RestartBudget restarts_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
-    std::optional<std::string> setupError_;
-    bool stopped_ = false;
+    session::Session session_;
 };
 
 }  // namespace
@@ -200,14 +166,14 @@ std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(App
     auto folders = gtk::prepareEngineEnvironment(appSpec.engineAccess, appSpec.config.identifier);
     // No arguments reach GTK: the program takes no options.
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("no display could be opened");
-    GObjectPtr<GDBusConnection> session = gtk::detachEngineFromTheSession();
+    GObjectPtr<GDBusConnection> sessionBus = gtk::detachEngineFromTheSession();
     auto closedPort = network::ClosedLoopbackPort::reserve();
     if (!closedPort) return std::unexpected(closedPort.error());
     // The page's list, and the stop dialog's language.
     std::vector<std::string> languages = gtk::systemLanguages();
     auto drops = std::make_shared<drop::DropRegistry>(appSpec.config.appOrigin());
     if (!folders) {
-        return std::make_unique<GtkWindowSystem>(std::move(appSpec), std::move(session), nullptr, std::move(drops),
+        return std::make_unique<GtkWindowSystem>(std::move(appSpec), std::move(sessionBus), nullptr, std::move(drops),
                                                  std::move(*closedPort), std::move(languages), folders.error());
     }
     GObjectPtr<WebKitWebContext> context = gtk::createWebContext(*folders, languages);
@@ -216,7 +182,7 @@ std::expected<std::unique_ptr<WindowSystem>, std::string> createWindowSystem(App
     gtk::registerAppScheme(context.get(), appSpec.config.appScheme,
                            gtk::servingDroppedFiles(drops, appSpec.serveAppScheme));
     gtk::registerIpcScheme(context.get(), appSpec.nativeServices);
-    return std::make_unique<GtkWindowSystem>(std::move(appSpec), std::move(session), std::move(context),
+    return std::make_unique<GtkWindowSystem>(std::move(appSpec), std::move(sessionBus), std::move(context),
                                              std::move(drops), std::move(*closedPort), std::move(languages),
                                              std::nullopt);
 }

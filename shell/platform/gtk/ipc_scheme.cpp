@@ -7,10 +7,10 @@
 #include <span>
 #include <string>
 
+#include "page_traffic/command_response.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/save_dialog.h"
 #include "platform/gtk/scheme_transport.h"
-#include "schemes/command_response.h"
 #include "services/command_exchange.h"
 
 namespace tessmora::platform::gtk {
@@ -66,7 +66,8 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
     // process), so no body is touched before this passes; the bridge, the only sender with the key, sends bytes.
     const auto bodyLength = services->admit(command);
     if (!bodyLength) {
-        return answerNow(request, schemes::commandResponse(std::unexpected(bodyLength.error()), services->appOrigin()));
+        return answerNow(request,
+                         page_traffic::commandResponse(std::unexpected(bodyLength.error()), services->appOrigin()));
     }
     GObjectPtr<WebKitWebView> dialogView;  // a save dialog's window and language come from it
     if (view) dialogView = retain(view);
@@ -79,7 +80,7 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
             [stream = body.get()](std::span<std::uint8_t> into) { return readBody(stream, into); },
             makeSaveDialogRunner(dialogView.get(), services->appOrigin()),
             [reply, origin = services->appOrigin()](services::CommandResult result) {
-                reply(schemes::commandResponse(result, origin));
+                reply(page_traffic::commandResponse(result, origin));
             });
     });
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "page_policy/navigation_rule.h"
+#include "page_traffic/navigation_rule.h"
 #include "platform/gtk/about_dialog.h"
 #include "platform/gtk/dark_popups.h"
 #include "platform/gtk/file_drop.h"
@@ -56,7 +56,7 @@ void addShortcuts(GtkWidget* window) {
 void installPageScripts(WebKitUserContentManager* manager, const std::string& startScript,
                         const std::string& dragScript, const std::string& pageOrigin) {
     webkit_user_content_manager_remove_all_scripts(manager);
-    const std::string appPages = page_policy::pagePattern(pageOrigin);
+    const std::string appPages = page_traffic::pagePattern(pageOrigin);
     const char* allowList[] = {appPages.c_str(), nullptr};
     WebKitUserScript* script = webkit_user_script_new(startScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "services/save_dialog.h"
+#include "services/save_command.h"
 
 namespace tessmora::platform::gtk {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace tessmora::page_policy {
+namespace tessmora::page_traffic {
 
 // Whether the main window may go to `address`: the pages of `pageOrigin` only, and the blank documents a frame
 // starts with. Every other navigation, and every new window, is refused.
@@ -26,4 +26,4 @@ bool mayTakeResponse(std::string_view pageOrigin, const ResponseFacts& response)
 // compares each command's whole origin.
 std::string pagePattern(std::string_view pageOrigin);
 
-}  // namespace tessmora::page_policy
+}  // namespace tessmora::page_traffic

@@ -1,8 +1,8 @@
-#include "schemes/command_response.h"
+#include "page_traffic/command_response.h"
 
 #include <gtest/gtest.h>
 
-namespace tessmora::schemes {
+namespace tessmora::page_traffic {
 namespace {
 
 constexpr std::string_view origin = "tessmora://localhost";
@@ -35,4 +35,4 @@ TEST(CommandResponse, EachResultHasItsStatusTypeAndBodyAndOnlyTheAppOriginMayRea
 }
 
 }  // namespace
-}  // namespace tessmora::schemes
+}  // namespace tessmora::page_traffic

@@ -1,8 +1,8 @@
-#include "platform/gtk/navigation_policy.h"
+#include "platform/gtk/navigation_guard.h"
 
 #include <string>
 
-#include "page_policy/navigation_rule.h"
+#include "page_traffic/navigation_rule.h"
 
 namespace tessmora::platform::gtk {
 namespace {
@@ -12,7 +12,7 @@ bool mayTake(WebKitResponsePolicyDecision* decision, const std::string& origin) 
     SoupMessageHeaders* headers =
         webkit_uri_response_get_http_headers(webkit_response_policy_decision_get_response(decision));
     const char* disposition = headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
-    return page_policy::mayTakeResponse(
+    return page_traffic::mayTakeResponse(
         origin, {.address = address ? address : "",
                  .mainFrameDocument = webkit_response_policy_decision_is_main_frame_main_resource(decision) != FALSE,
                  .shownByTheWebView = webkit_response_policy_decision_is_mime_type_supported(decision) != FALSE,
@@ -26,7 +26,7 @@ gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDeci
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        allowed = address && page_policy::mayNavigateTo(origin, address);
+        allowed = address && page_traffic::mayNavigateTo(origin, address);
     } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         allowed = mayTake(WEBKIT_RESPONSE_POLICY_DECISION(decision), origin);
     }

@@ -1,8 +1,8 @@
-#include "page_policy/navigation_rule.h"
+#include "page_traffic/navigation_rule.h"
 
 #include <gtest/gtest.h>
 
-namespace tessmora::page_policy {
+namespace tessmora::page_traffic {
 namespace {
 
 constexpr std::string_view origin = "tessmora://localhost";
@@ -47,4 +47,4 @@ TEST(NavigationRule, ThePagePatternNamesSchemeAndHostWithoutAPort) {
 }
 
 }  // namespace
-}  // namespace tessmora::page_policy
+}  // namespace tessmora::page_traffic

@@ -1,6 +1,6 @@
-#include "schemes/command_response.h"
+#include "page_traffic/command_response.h"
 
-namespace tessmora::schemes {
+namespace tessmora::page_traffic {
 namespace {
 
 assets::Bytes bytesOf(std::string_view text) { return assets::Bytes(text.begin(), text.end()); }
@@ -22,4 +22,4 @@ assets::AssetResponse commandResponse(const services::CommandResult& result, std
     return {200, std::string(text), std::nullopt, origin, bytesOf(result->body)};
 }
 
-}  // namespace tessmora::schemes
+}  // namespace tessmora::page_traffic

@@ -1,4 +1,4 @@
-#include "services/save_dialog.h"
+#include "services/save_command.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

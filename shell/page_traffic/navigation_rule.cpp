@@ -1,11 +1,11 @@
-#include "page_policy/navigation_rule.h"
+#include "page_traffic/navigation_rule.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "services/permission.h"
 
-namespace tessmora::page_policy {
+namespace tessmora::page_traffic {
 namespace {
 
 // Content-Disposition: attachment makes the web view download what it could show.
@@ -34,4 +34,4 @@ std::string pagePattern(std::string_view pageOrigin) {
     return std::string(pageOrigin.substr(0, pageOrigin.find(':', hostStart))) + "/*";
 }
 
-}  // namespace tessmora::page_policy
+}  // namespace tessmora::page_traffic
