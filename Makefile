@@ -8,7 +8,7 @@ FRONTEND_SOURCES := $(shell find shell-bridge pipeline export ui web -type f -no
 
 .PHONY: deps run serve dev package test test-typecheck test-unit test-browser test-wasm test-package bench clean \
 	desktop-shell desktop-test-shell test-shell-logic test-shell test-desktop mutation stress \
-	test-fuzz fuzz test-asan asan-shell ordinary-user
+	test-fuzz fuzz test-asan asan-shell ordinary-user check
 
 deps: $(STAMPS)/debian $(STAMPS)/npm ordinary-user
 
@@ -107,8 +107,14 @@ dev: deps dist/index.html $(PAGE_SCRIPTS) build/dev/CMakeCache.txt
 serve: deps dist/index.html
 	$(NPX) vite preview --host 127.0.0.1 --port 4173 --strictPort
 
-test: deps test-shell-logic dist/index.html test-typecheck test-unit test-browser test-wasm test-shell test-fuzz \
+test: deps check test-shell-logic dist/index.html test-typecheck test-unit test-browser test-wasm test-shell test-fuzz \
 	test-desktop
+
+# The house's layout, checked rather than reviewed: clang-format (.clang-format) on every C++ file, Prettier
+# (.prettierrc.json) on the TypeScript and JavaScript.
+check: $(STAMPS)/npm
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
+	$(NPX) prettier --check --log-level warn '**/*.{ts,tsx,mjs,js}'
 
 # The offline cache script runs in a service worker and is checked against that global scope on its own.
 test-typecheck: $(STAMPS)/npm

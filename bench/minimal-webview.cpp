@@ -16,7 +16,6 @@ void onRequest(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(stream);
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     XSetErrorHandler(ignoreErrors);
-    const int status = std::strcmp(argv[1], "capture") == 0 ? capture(display, argv[2], argv[3])
-                                                            : wait(display, argv[2], argv[3]);
+    const int status =
+        std::strcmp(argv[1], "capture") == 0 ? capture(display, argv[2], argv[3]) : wait(display, argv[2], argv[3]);
     XCloseDisplay(display);
     return status;
 }

@@ -37,9 +37,7 @@ std::vector<EngineVariable> engineVariablesToSet(EngineAccess access, bool hasGp
     return set;
 }
 
-std::vector<VariableChange> variablesAfterConnecting() {
-    return {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}};
-}
+std::vector<VariableChange> variablesAfterConnecting() { return {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}}; }
 
 std::string userCacheHome(std::optional<std::string_view> cacheHome, std::string_view home) {
     if (cacheHome && cacheHome->starts_with('/')) return std::string(*cacheHome);

@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
     // Started by root, the engine's sandbox keeps root's rights for web content: bubblewrap keeps a root caller's
     // capabilities, and root owns the files that the sandbox shows (/etc/shadow among them).
     if (::getuid() == 0 || ::geteuid() == 0) {
-        return fail("Tessmora does not run as root, whose rights its web content would keep: start it as an "
-                    "ordinary user");
+        return fail(
+            "Tessmora does not run as root, whose rights its web content would keep: start it as an "
+            "ordinary user");
     }
 
     const ShellConfig* config = nullptr;

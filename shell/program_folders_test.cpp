@@ -97,8 +97,8 @@ TEST(ProgramFolders, OnlyARegularFileIsKeptWhereTheEngineOpensOneAndNothingPlant
         std::string_view planted;
         bool kept;
     } cases[] = {
-        {"nothing", true}, {"file", true},          {"link", false},          {"dangling link", false},
-        {"pipe", false},   {"empty folder", false}, {"folder link", false},   {"file for folder", false},
+        {"nothing", true}, {"file", true},          {"link", false},        {"dangling link", false},
+        {"pipe", false},   {"empty folder", false}, {"folder link", false}, {"file for folder", false},
     };
     for (const auto& [planted, kept] : cases) {
         SCOPED_TRACE(planted);

@@ -1,19 +1,17 @@
 #include "services/file_writing.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-
 #include <sys/stat.h>
-
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <functional>
-#include <vector>
 #include <iostream>
+#include <vector>
 
 #include "services/test_bytes.h"
 #include "test_support/temp_folder.h"
@@ -64,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "cannot open /nonexistent-tessmora/a.zip: No such file or directory"},
                     FailureCase{"folder", "/tmp", "cannot open /tmp: Is a directory"},
                     FailureCase{"device", "/dev/full", "cannot open /dev/full: not a regular file"},
-                    FailureCase{"procFile", "/proc/tessmora.zip", "cannot open /proc/tessmora.zip: No such file or directory"}),
+                    FailureCase{"procFile", "/proc/tessmora.zip",
+                                "cannot open /proc/tessmora.zip: No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<std::string> namesIn(const std::filesystem::path& folder) {
@@ -92,9 +91,9 @@ TEST(WriteWholeFileDeathTest, AWriteThatFailsHalfWayLeavesTheOldFileWholeAndNoTe
         const bool intact = readText(kept) == "the earlier archive";
         std::exit(intact && namesIn(folder.path()) == std::vector<std::string>{"kept.zip"} ? 0 : 1);
     };
-    EXPECT_EXIT(writeUnderLimit(), testing::ExitedWithCode(0),
-                "^cannot write " + kept.string() + ": File too large\\|cannot write " + fresh.string() +
-                    ": File too large$");
+    EXPECT_EXIT(
+        writeUnderLimit(), testing::ExitedWithCode(0),
+        "^cannot write " + kept.string() + ": File too large\\|cannot write " + fresh.string() + ": File too large$");
 }
 
 TEST(WriteWholeFile, LeavesNoTemporaryFileAndKeepsTheModeOfTheFileItReplaces) {

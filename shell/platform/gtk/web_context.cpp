@@ -68,9 +68,9 @@ std::expected<EngineFolders, std::string> prepareEngineEnvironment(EngineAccess 
         g_setenv(variable.name.c_str(), variable.value.c_str(), variable.replace);
     }
     const gchar* cacheHome = g_getenv("XDG_CACHE_HOME");
-    auto cache = openOwnFolder(userCacheHome(cacheHome ? std::optional<std::string_view>(cacheHome) : std::nullopt,
-                                             g_get_home_dir()),
-                               identifier);
+    auto cache = openOwnFolder(
+        userCacheHome(cacheHome ? std::optional<std::string_view>(cacheHome) : std::nullopt, g_get_home_dir()),
+        identifier);
     if (!cache) return std::unexpected(cache.error());
     auto webContent = openOwnFolder(*cache, "web-content");
     if (!webContent) return std::unexpected(webContent.error());
@@ -86,7 +86,8 @@ std::expected<EngineFolders, std::string> prepareEngineEnvironment(EngineAccess 
 
     g_setenv("XDG_CACHE_HOME", webContent->path.c_str(), TRUE);
     if (webContent->path != g_get_user_cache_dir()) {
-        return std::unexpected("GLib read the cache home before the shell set it: " + std::string(g_get_user_cache_dir()));
+        return std::unexpected("GLib read the cache home before the shell set it: " +
+                               std::string(g_get_user_cache_dir()));
     }
     g_setenv("XDG_CACHE_HOME", engineCache->path.c_str(), TRUE);
     return EngineFolders{webContent->path, engineCache->path, data->path};

@@ -16,7 +16,7 @@ namespace tessmora::platform::gtk {
 // Where the engine keeps its files: folders of the program's own (`ShellConfig::identifier` in the user's cache and
 // data homes), each a real directory of this user that no one else may enter.
 struct EngineFolders {
-    std::string webContent;    // the only folder that web content may write in, and that no other process opens
+    std::string webContent;   // the only folder that web content may write in, and that no other process opens
     std::string engineCache;  // the caches of the shell's and the network process's (shaders, fonts, HSTS)
     std::string data;         // the page's stored settings (the interface language), and the engine's data
 };
