@@ -86,6 +86,16 @@ async function convertFile(
   return callPage<ConvertOutcome>(session.page, PAGE, 'convert', request);
 }
 
+// A request to convert the half-transparent image, served under `key`, for a conversion run.
+async function halfTransparentRequest(
+  key: string,
+  settings: OutputSettings,
+  canvas: CanvasEncoder,
+): Promise<ConvertRequest> {
+  const url = await serveFixture(session.page, key, HALF_TRANSPARENT());
+  return { url, name: 'half.png', type: 'image/png', width: 200, height: 100, settings, canvas, samplePoints: [] };
+}
+
 function expectClose(actual: number[] | undefined, expected: readonly number[], tolerance: number): void {
   expect(actual).toHaveLength(expected.length);
   actual?.forEach((value, i) => expect(Math.abs(value - (expected[i] ?? 0))).toBeLessThanOrEqual(tolerance));
@@ -363,17 +373,7 @@ describe('convertImage in Chromium', () => {
     ],
   ] as const)('a conversion run %s', async (_, canvas, outcomes, terminatedWhileRunning, workers) => {
     const settings: OutputSettings = { format: 'webp', quality: 82, maxEdge: null };
-    const url = await serveFixture(session.page, `run-${canvas}.png`, HALF_TRANSPARENT());
-    const request: ConvertRequest = {
-      url,
-      name: 'half.png',
-      type: 'image/png',
-      width: 200,
-      height: 100,
-      settings,
-      canvas,
-      samplePoints: [],
-    };
+    const request = await halfTransparentRequest(`run-${canvas}.png`, settings, canvas);
     const outcome = await callPage<RunOutcome>(
       session.page,
       PAGE,
@@ -421,17 +421,7 @@ describe('convertImage in Chromium', () => {
     'a run whose canvas answered WebP with PNG encodes beside the canvas and gives %s',
     async (_, canvas, answers, outcomes) => {
       const settings: OutputSettings = { format: 'webp', quality: 82, maxEdge: 150 };
-      const url = await serveFixture(session.page, `beside-${canvas}-${answers.join('-')}.png`, HALF_TRANSPARENT());
-      const request: ConvertRequest = {
-        url,
-        name: 'half.png',
-        type: 'image/png',
-        width: 200,
-        height: 100,
-        settings,
-        canvas,
-        samplePoints: [],
-      };
+      const request = await halfTransparentRequest(`beside-${canvas}-${answers.join('-')}.png`, settings, canvas);
       const outcome = await callPage<RunOutcome>(session.page, PAGE, 'convertRun', [request, request], canvas, answers);
       expect(outcome.outcomes).toEqual(outcomes);
       expect(outcome.observed).toMatchObject({
@@ -451,17 +441,7 @@ describe('convertImage in Chromium', () => {
 
   it('encodes the same pixels to the same bytes beside the canvas as after it', async () => {
     const settings: OutputSettings = { format: 'webp', quality: 82, maxEdge: 150 };
-    const url = await serveFixture(session.page, 'beside-same.png', HALF_TRANSPARENT());
-    const request: ConvertRequest = {
-      url,
-      name: 'half.png',
-      type: 'image/png',
-      width: 200,
-      height: 100,
-      settings,
-      canvas: 'alwaysPng',
-      samplePoints: [],
-    };
+    const request = await halfTransparentRequest('beside-same.png', settings, 'alwaysPng');
     const { bytes } = await callPage<RunOutcome>(session.page, PAGE, 'convertRun', [request, request], 'alwaysPng');
     expect(bytes[0]).toBeTruthy();
     expect(bytes[1]).toBe(bytes[0]);
