@@ -61,8 +61,11 @@ $(PAGE_SCRIPTS) &: $(shell find shell-bridge -type f -not -name '*.test.*') scri
 	node scripts/run-ts.mjs scripts/build-page-scripts.ts build/page-scripts
 
 # The shell's build trees are the presets of shell/CMakePresets.json, which CMake reads in the folder it runs in.
-build/shell/CMakeCache.txt: | $(STAMPS)/debian
+# A tree configured before its CMake files changed is configured again: the targets it knows may be gone or new.
+CMAKE_FILES := shell/CMakePresets.json $(shell find shell -name CMakeLists.txt -o -name '*.cmake')
+build/shell/CMakeCache.txt: $(CMAKE_FILES) | $(STAMPS)/debian
 	cd shell && cmake --preset release
+	@touch $@
 
 # build/tessmora and build/tessmora-webdriver. They embed dist/, so they follow every front-end build; CMake
 # itself notices which files changed and does nothing when none did.
@@ -96,8 +99,9 @@ package: desktop-shell
 # port from the configured tree.
 DEV_SERVER_PORT = $(lastword $(subst :, ,$(shell sed -n 's/^TESSMORA_DEVELOPMENT_SERVER:STRING=//p' \
 	build/dev/CMakeCache.txt)))
-build/dev/CMakeCache.txt: | $(STAMPS)/debian
+build/dev/CMakeCache.txt: $(CMAKE_FILES) | $(STAMPS)/debian
 	cd shell && cmake --preset dev
+	@touch $@
 
 dev: deps dist/index.html $(PAGE_SCRIPTS) build/dev/CMakeCache.txt
 	cd shell && cmake --build --preset dev

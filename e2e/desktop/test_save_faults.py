@@ -88,7 +88,9 @@ class SaveFaults(SavingTestCase):
         the earlier file byte for byte and leave nothing else behind; a removed folder stays removed."""
         for replacing in [True, False]:
             with self.subTest(replacing=replacing), folder(replacing) as chosen:
+                # The user's own file, as the shell may write any file of theirs in place.
                 (chosen / 'kept.zip').write_bytes(EARLIER)
+                give_to_app_user(chosen / 'kept.zip')
                 target = chosen / ('kept.zip' if replacing else 'new.zip')
                 outcome = self.save_with_fault(target, size, lambda: strike(chosen), confirm_replace=replacing)
                 self.assertEqual(outcome, {'error': error.format(target=target)})

@@ -11,7 +11,7 @@ from pathlib import Path
 
 from shell_test_cases import SavingTestCase
 from testkit.desktop.harness import (DIST, IN_MEMORY_SETTINGS, AppEnvironment, VirtualDisplay, WebDriverService,
-                                     app_folder)
+                                     app_folder, give_to_app_user)
 from testkit.desktop.services_page import SAVE_OPTIONS, ShellPage, pattern_bytes
 
 
@@ -22,6 +22,7 @@ class NativeServices(SavingTestCase):
         # cover the write's own cases.
         target = self.folder / 'existing.zip'
         target.write_bytes(b'x' * 5000)
+        give_to_app_user(target)
         self.assertEqual(self.shell.save(str(target), confirm_replace=True), {'value': str(target)})
         for size in [16 * 1024 * 1024, 1000, 10, 0]:
             with self.subTest(size=size):
