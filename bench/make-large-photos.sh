@@ -15,6 +15,8 @@ while read -r path _; do
   convert "$source/root/$path" -resize 31990000@ -quality 80 "$staging/root/$name"
   identify -format "$name %w %h\n" "$staging/root/$name" >> "$staging/photos.txt"
 done < "$source/photos.txt"
+# mktemp's folder is private; the shell, started as an ordinary user when root runs this, reads the photos.
+chmod 755 "$staging"
 rm -rf "$folder"
 mv "$staging" "$folder"
 trap - EXIT
