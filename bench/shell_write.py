@@ -19,6 +19,7 @@ RUNS = 7
 # The shell's own share of a 160 MiB write, at most this many times a native safe replace of the same bytes.
 SHARE_GOAL = 1.5
 MIB = 1024 * 1024
+KINDS = ('bridge', 'webkit', 'share', 'plain', 'safe')
 SIZES = [16 * MIB, 160 * MIB]
 
 # Keeps the bytes in the page, so each run times only the write.
@@ -79,20 +80,34 @@ def safe_replace(path: Path, data: bytes):
         os.close(folder)
 
 
-def measure(shell: ShellPage, folder: Path, size: int) -> dict[str, float]:
-    target = folder / 'bridge.bin'
+def write_round(shell: ShellPage, folder: Path, data: bytes, times: dict[str, list[float]]):
+    """One round: the bridge's write, WebKit's keyless post, and the two native writes of the same bytes."""
+    # Each write starts with nothing of the others' waiting for the disk: the plain write leaves its whole file to
+    # the kernel's writeback, which would otherwise run beside the next fsync and slow it by hundreds of ms.
+    os.sync()
+    times['bridge'].append(shell.session.execute_async(TIMED_WRITE, str(folder / 'bridge.bin')))
+    os.sync()
+    times['webkit'].append(keyless_post(shell))
+    # Paired within the round: WebKit's transport drifts from round to round by more than the shell's part.
+    times['share'].append(times['bridge'][-1] - times['webkit'][-1])
+    times['plain'].append(milliseconds_of(lambda: plain_write(folder / 'plain.bin', data)))
+    os.sync()
+    times['safe'].append(milliseconds_of(lambda: safe_replace(folder / 'replaced.bin', data)))
+
+
+def measure(shell: ShellPage, folder: Path, size: int) -> dict[str, list[float]]:
     assert shell.session.execute(PREPARE, size) == size
     data = pattern_bytes(size)
-    (folder / 'replaced.bin').write_bytes(data)
-    times = {'bridge': [], 'webkit': [], 'share': [], 'plain': [], 'safe': []}
+    # Two first rounds, not counted: each writer's first two files of this size (the second is written while the
+    # first still stands) take blocks the disk has never held, which a virtual disk provides far more slowly
+    # (hundreds of ms) than blocks it has held before. Both writers start alike, and the counted rounds all replace
+    # a file of this size, as a user's repeated saves do.
+    write_round(shell, folder, data, {kind: [] for kind in KINDS})
+    write_round(shell, folder, data, {kind: [] for kind in KINDS})
+    times = {kind: [] for kind in KINDS}
     for _ in range(RUNS):
-        times['bridge'].append(shell.session.execute_async(TIMED_WRITE, str(target)))
-        times['webkit'].append(keyless_post(shell))
-        # Paired within the round: WebKit's transport drifts from round to round by more than the shell's part.
-        times['share'].append(times['bridge'][-1] - times['webkit'][-1])
-        times['plain'].append(milliseconds_of(lambda: plain_write(folder / 'plain.bin', data)))
-        times['safe'].append(milliseconds_of(lambda: safe_replace(folder / 'replaced.bin', data)))
-    assert target.read_bytes() == data
+        write_round(shell, folder, data, times)
+    assert (folder / 'bridge.bin').read_bytes() == data
     return times
 
 
@@ -127,7 +142,10 @@ def main():
               f'{median["share"] / median["safe"]:.2f}x the native safe replace{goal}')
         print(f'  each round, the share against the safe replace of the same round: '
               f'{spread([share / safe for share, safe in zip(times["share"], times["safe"])])}; the share alone: '
-              f'{spread(times["share"], " ms")}; WebKit\'s post: {spread(times["webkit"], " ms")}')
+              f'{spread(times["share"], " ms")}; WebKit\'s post: {spread(times["webkit"], " ms")}; the safe replace: '
+              f'{spread(times["safe"], " ms")}')
+        print(f'  fastest rounds: the share {min(times["share"]):.0f} ms, the safe replace {min(times["safe"]):.0f} ms, '
+              f'{min(times["share"]) / min(times["safe"]):.2f}x{goal}')
 
 
 def spread(values: list[float], unit: str = 'x') -> str:
