@@ -49,38 +49,6 @@ export async function convertFile(
   }
 }
 
-// The reduction's own time in the pixel tools' workers, from the request to the last reply, on noise of the given
-// size (pixels that are all detail): a run's first (its workers instantiate the module) and the median of the
-// `rounds` after it.
-export async function timeReducer(
-  width: number,
-  height: number,
-  toWidth: number,
-  toHeight: number,
-  rounds: number,
-): Promise<{ first: number; later: number }> {
-  const session = openPixelSession();
-  const noise = () => {
-    const data = new Uint8ClampedArray(width * height * 4);
-    for (let i = 0; i < data.length; i += 1) data[i] = (i * 2654435761) >>> 24;
-    for (let i = 3; i < data.length; i += 4) data[i] = 255;
-    return { width, height, data };
-  };
-  try {
-    const times: number[] = [];
-    for (let round = 0; round <= rounds; round += 1) {
-      const pixels = noise();
-      const start = performance.now();
-      await session.reduce(pixels, { width: toWidth, height: toHeight }, false);
-      times.push(performance.now() - start);
-    }
-    const [first = NaN, ...later] = times;
-    return { first, later: later.sort((a, b) => a - b)[Math.floor(later.length / 2)] ?? NaN };
-  } finally {
-    session.close();
-  }
-}
-
 // The optimiser's own time on a PNG, from the request to the reply, in a worker that has its module already (a
 // first request warms it), and what it gives.
 export async function timeOptimiser(key: string): Promise<ConvertedFile> {
