@@ -4,3 +4,11 @@ export interface PixelRecord {
   height: number;
   data: Uint8Array | Uint8ClampedArray;
 }
+
+// An image whose rows are read on request: rows `first` to `end` (not included) as straight-alpha RGBA, in a buffer
+// of their own.
+export interface PixelRows {
+  width: number;
+  height: number;
+  read(first: number, end: number): Uint8ClampedArray<ArrayBuffer>;
+}

@@ -1,12 +1,13 @@
 import type { DecodedImage } from './decode';
 import type { Size } from './fit';
 import { ImageError } from './image-error';
-import type { PixelRecord } from './pixel-record';
+import type { PixelRecord, PixelRows } from './pixel-record';
 
 // Reduces pixels to a smaller size with a proper low-pass filter (straight-alpha RGBA in and out, over white with
-// `whiteMatte`), or gives undefined when it cannot.
+// `whiteMatte`), or gives undefined when it cannot. It reads the rows it needs before it returns its promise: they
+// are gone once the call has returned.
 export type Reducer = (
-  pixels: PixelRecord,
+  source: PixelRows,
   to: Size,
   whiteMatte: boolean,
 ) => Promise<Uint8ClampedArray<ArrayBuffer> | undefined>;
@@ -54,28 +55,35 @@ function isReduction(image: DecodedImage, size: Size): boolean {
   );
 }
 
-// The decoded image's own pixels, drawn at its natural size on a canvas that is made to be read, go to the reducer;
-// that canvas is shrunk as soon as it has been read.
+// The decoded image's own pixels, drawn at its natural size on a canvas that is made to be read, go to the reducer
+// in the bands it reads, so that no copy of the whole image is made beside them; the canvas is shrunk as soon as
+// the reducer has read them.
 async function reducedPixels(
   image: DecodedImage,
   size: Size,
   whiteMatte: boolean,
   reduce: Reducer,
 ): Promise<Uint8ClampedArray<ArrayBuffer> | undefined> {
-  const source = document.createElement('canvas');
-  let pixels: ImageData;
+  const canvas = document.createElement('canvas');
+  let reduction: Promise<Uint8ClampedArray<ArrayBuffer> | undefined>;
   try {
-    source.width = image.width;
-    source.height = image.height;
-    const context = source.getContext('2d', { willReadFrequently: true });
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d', { willReadFrequently: true });
     if (!context) return undefined;
     context.drawImage(image.source, 0, 0);
-    pixels = context.getImageData(0, 0, image.width, image.height);
+    let readable = true;
+    const read = (first: number, end: number) => {
+      if (!readable) throw new Error('the drawn rows were read after the reducer returned');
+      return context.getImageData(0, first, image.width, end - first).data;
+    };
+    reduction = reduce({ width: image.width, height: image.height, read }, size, whiteMatte);
+    readable = false;
   } catch {
     return undefined;
   } finally {
-    source.width = 0;
-    source.height = 0;
+    canvas.width = 0;
+    canvas.height = 0;
   }
-  return reduce({ width: image.width, height: image.height, data: pixels.data }, size, whiteMatte);
+  return reduction;
 }

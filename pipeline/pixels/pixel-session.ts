@@ -1,6 +1,6 @@
 import type { Size } from '../fit';
 import { MEDIA_TYPES } from '../formats';
-import type { PixelRecord } from '../pixel-record';
+import type { PixelRecord, PixelRows } from '../pixel-record';
 import { copyIntoBlob, openWorkerSession, type WorkerSession } from '../wasm/worker-session';
 import { pixelToolsPageModule } from './load-pixel-tools';
 import type { PixelRequest } from './pixel-messages';
@@ -15,8 +15,9 @@ export function startPixelWorker(): Worker {
 // cannot better stays as the canvas made it. Buffers handed in are transferred. `close` terminates the workers:
 // call it when nothing is under way.
 export interface PixelSession {
-  // The pixels reduced to `to` (straight-alpha RGBA), or undefined when the worker could not reduce them.
-  reduce(pixels: PixelRecord, to: Size, whiteMatte: boolean): Promise<Uint8ClampedArray<ArrayBuffer> | undefined>;
+  // The pixels reduced to `to` (straight-alpha RGBA), or undefined when the worker could not reduce them. Each
+  // worker's band is read from `source` before the call returns.
+  reduce(source: PixelRows, to: Size, whiteMatte: boolean): Promise<Uint8ClampedArray<ArrayBuffer> | undefined>;
   // Starts writing `pixels`, those just put on the canvas, as small as they allow while the canvas writes its PNG;
   // `optimisePng` takes that file where the canvas's PNG holds exactly those pixels, and writes its own otherwise.
   writeAhead(pixels: PixelRecord): void;
@@ -40,18 +41,18 @@ export function openPixelSession(startWorker: () => Worker = startPixelWorker): 
   ];
   const reducePart = (
     on: WorkerSession,
-    data: Uint8Array | Uint8ClampedArray,
-    pixels: PixelRecord,
+    data: Uint8ClampedArray<ArrayBuffer>,
+    source: PixelRows,
     to: Size,
     whiteMatte: boolean,
     part: ReductionPart,
   ) => {
-    const band = { width: pixels.width, height: part.bandEnd - part.bandFirst, data };
+    const band = { width: source.width, height: part.bandEnd - part.bandFirst, data };
     const request: PixelRequest = {
       job: 'reduce',
       band,
       bandFirst: part.bandFirst,
-      height: pixels.height,
+      height: source.height,
       toWidth: to.width,
       toHeight: to.height,
       whiteMatte,
@@ -61,17 +62,16 @@ export function openPixelSession(startWorker: () => Worker = startPixelWorker): 
     return on.request(request, [data.buffer], asPixels);
   };
   return {
-    async reduce(pixels, to, whiteMatte) {
-      const rowBytes = pixels.width * 4;
-      const [top, bottom] = reductionHalves(pixels.height, to.height);
+    async reduce(source, to, whiteMatte) {
+      const [top, bottom] = reductionHalves(source.height, to.height);
       try {
-        if (!bottom) return await reducePart(session, pixels.data, pixels, to, whiteMatte, top);
-        // The bottom band is copied out before the top one's buffer (the whole image's) moves to its worker.
-        const bottomRows = pixels.data.slice(bottom.bandFirst * rowBytes, bottom.bandEnd * rowBytes);
-        const topRows = pixels.data.subarray(0, top.bandEnd * rowBytes);
+        // Every band is read before the first wait.
+        const topRows = source.read(top.bandFirst, top.bandEnd);
+        if (!bottom) return await reducePart(session, topRows, source, to, whiteMatte, top);
+        const bottomRows = source.read(bottom.bandFirst, bottom.bandEnd);
         const [upper, lower] = await Promise.all([
-          reducePart(session, topRows, pixels, to, whiteMatte, top),
-          reducePart(helper, bottomRows, pixels, to, whiteMatte, bottom),
+          reducePart(session, topRows, source, to, whiteMatte, top),
+          reducePart(helper, bottomRows, source, to, whiteMatte, bottom),
         ]);
         const whole = new Uint8ClampedArray(upper.length + lower.length);
         whole.set(upper);
