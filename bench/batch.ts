@@ -1,9 +1,9 @@
 // A new user's batch through the studio's own controller and the real pipeline, in Chromium or in the desktop shell
-// (argument `chromium` or `shell`): 24 real photos of 8 MP and more imported (time to the last thumbnail) and
-// converted to WebP, JPEG and PNG with a long edge of 1920, each round beside the same batch with the canvas alone
-// scaling and writing the PNGs (the studio before its pixel tools) and the single-threaded native reference
-// (libvips with libwebp, libjpeg-turbo or libpng), each run right after it; the engine's memory during and after
-// each run; and the same photos enlarged to 32 MP converted to WebP. Prints ratios, never asserts a time. Run by `make bench`.
+// (argument `chromium` or `shell`): 24 real photos of 8 MP and more imported (time to the last thumbnail) and converted
+// to WebP, JPEG and PNG with a long edge of 1920, each round beside the same batch with the canvas alone scaling and
+// writing the PNGs (the studio before its pixel tools) and the single-threaded native reference (libvips with libwebp,
+// libjpeg-turbo or libpng), each run right after it; the engine's memory during and after each run; and the same photos
+// enlarged to 32 MP converted to WebP. Prints ratios, never asserts a time. Run by `make bench`.
 // For a quicker look: BENCH_ROUNDS sets the paired rounds (3), BENCH_FORMATS the formats ("webp,jpeg,png"), and
 // BENCH_LARGE=0 leaves out the 32 MP batch.
 import type { ImageFormat } from '../pipeline/formats';

@@ -32,11 +32,11 @@ export interface ConversionResult {
 // What conversion needs of a queue item: the kept file and the size measured on import.
 export type ConversionSource = Pick<ImportedImage, 'file' | 'width' | 'height'>;
 
-// One convert run: its conversions share one WebP worker and one pixel tools worker (reductions where the run's
-// canvas would alias them, PNG optimising), each started by the first conversion that needs it. `finish` terminates the workers once the run's last
-// conversion has settled. Once the run's canvas has answered a WebP request with another type, later WebP
-// conversions start the worker on the same pixels while the canvas tries again: the two run side by side, and the
-// canvas still decides which result counts.
+// One convert run: its conversions share one WebP worker and one pixel tools worker (reductions where the run's canvas
+// would alias them, PNG optimising), each started by the first conversion that needs it. `finish` terminates the
+// workers once the run's last conversion has settled. Once the run's canvas has answered a WebP request with another
+// type, later WebP conversions start the worker on the same pixels while the canvas tries again: the two run side by
+// side, and the canvas still decides which result counts.
 export interface ConversionRun {
   convert(item: ConversionSource, settings: OutputSettings): Promise<ConversionResult>;
   finish(): void;
@@ -109,9 +109,9 @@ interface RunWorkers {
 }
 
 // Decodes the item's file anew, draws it at the target size (a reduction the canvas would alias through the pixel
-// tools' filter) and encodes it with the canvas; WebP falls back to the worker when the canvas makes another type,
-// and a PNG is written again as small as its pixels allow. The WebP worker answers while the canvas and the decoded image are
-// still held, and they are released (canvas first) before any failure reaches the caller.
+// tools' filter) and encodes it with the canvas; WebP falls back to the worker when the canvas makes another type, and
+// a PNG is written again as small as its pixels allow. The WebP worker answers while the canvas and the decoded image
+// are still held, and they are released (canvas first) before any failure reaches the caller.
 async function convertWith(
   { host, webp, pixels, reduce }: RunWorkers,
   item: ConversionSource,

@@ -12,11 +12,11 @@ export type Reducer = (
   whiteMatte: boolean,
 ) => Promise<Uint8ClampedArray<ArrayBuffer> | undefined>;
 
-// Draws an image scaled to exactly `size` onto a fresh canvas, over opaque white when `whiteMatte` is set, and
-// hands the canvas to `use`. A reduction goes through `reduce` when there is one (a canvas that would alias it,
-// canvas-reduction.ts); the reduced pixels are put on the canvas and handed to `use` as well, since they are what
-// the canvas holds. Where the reducer cannot, the canvas scales. The canvas is shrunk to 0 × 0 afterwards, which frees its pixels at once
-// instead of whenever it is collected.
+// Draws an image scaled to exactly `size` onto a fresh canvas, over opaque white when `whiteMatte` is set, and hands
+// the canvas to `use`. A reduction goes through `reduce` when there is one (a canvas that would alias it,
+// canvas-reduction.ts); the reduced pixels are put on the canvas and handed to `use` as well, since they are what the
+// canvas holds. Where the reducer cannot, the canvas scales. The canvas is shrunk to 0 × 0 afterwards, which frees its
+// pixels at once instead of whenever it is collected.
 export async function renderImage<T>(
   image: DecodedImage,
   size: Size,

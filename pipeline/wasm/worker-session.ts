@@ -18,10 +18,10 @@ export interface ModuleRequest {
   compiled?: CompiledBuild;
 }
 
-// A series of requests to one worker running one of our modules: one request at a time, each answered by one reply
-// of bytes, which `keep` makes into what the caller wants (`copyIntoBlob`, for one). The worker instantiates the module with its first request and keeps it. A worker that failed
-// once is not trusted again and the next request starts a fresh one. `close` terminates the worker at once: call it
-// when no request is under way.
+// A series of requests to one worker running one of our modules: one request at a time, each answered by one reply of
+// bytes, which `keep` makes into what the caller wants (`copyIntoBlob`, for one). The worker instantiates the module
+// with its first request and keeps it. A worker that failed once is not trusted again and the next request starts a
+// fresh one. `close` terminates the worker at once: call it when no request is under way.
 export interface WorkerSession {
   request<T>(
     message: ModuleRequest,
