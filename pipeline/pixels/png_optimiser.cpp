@@ -1,7 +1,6 @@
 #include "png_optimiser.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "image_data.h"
@@ -18,9 +17,8 @@ class ChunkWriter {
     explicit ChunkWriter(uint8_t* out) : out_(out) {}
 
     void signature() {
-        static constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-        std::memcpy(out_ + at_, kSignature.data(), kSignature.size());
-        at_ += kSignature.size();
+        std::memcpy(out_ + at_, kPngSignature.data(), kPngSignature.size());
+        at_ += kPngSignature.size();
     }
 
     void chunk(uint32_t type, std::span<const uint8_t> data) {

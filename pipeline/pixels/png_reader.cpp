@@ -12,7 +12,6 @@ namespace tessmora::pixels {
 
 namespace {
 
-constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // Beyond the limits of the studio (8192 pixels a side); such a file is not one of ours.
 constexpr uint32_t kMaxSide = 16384;
 
@@ -44,7 +43,7 @@ bool unfilter(CanvasPng& png) {
 uint32_t chunkType(const char (&name)[5]) { return readU32(reinterpret_cast<const uint8_t*>(name)); }
 
 std::optional<CanvasPng> readCanvasPng(std::span<const uint8_t> file) {
-    if (file.size() < kSignature.size() || !std::equal(kSignature.begin(), kSignature.end(), file.begin())) {
+    if (file.size() < kPngSignature.size() || !std::equal(kPngSignature.begin(), kPngSignature.end(), file.begin())) {
         return std::nullopt;
     }
     static const uint32_t kIhdr = chunkType("IHDR"), kIdat = chunkType("IDAT"), kIend = chunkType("IEND"),
@@ -58,7 +57,7 @@ std::optional<CanvasPng> readCanvasPng(std::span<const uint8_t> file) {
     size_t idatBytes = 0;
     bool headerSeen = false;
     bool ended = false;
-    for (size_t p = kSignature.size(); !ended;) {
+    for (size_t p = kPngSignature.size(); !ended;) {
         if (file.size() - p < 12) return std::nullopt;
         const uint32_t length = readU32(&file[p]);
         const uint32_t type = readU32(&file[p + 4]);

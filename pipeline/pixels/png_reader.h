@@ -2,6 +2,7 @@
 // Anything else is not for us to rewrite, and reading it fails.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,9 @@ std::optional<CanvasPng> canvasPngOf(const uint8_t* rgba, uint32_t width, uint32
 
 // Whether two images hold exactly the same pixels, RGB read as opaque RGBA.
 bool samePixels(const CanvasPng& a, const CanvasPng& b);
+
+// The eight bytes every PNG file begins with.
+inline constexpr std::array<uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 uint32_t chunkType(const char (&name)[5]);
 

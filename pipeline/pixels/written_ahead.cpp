@@ -5,8 +5,7 @@
 namespace tessmora::pixels {
 
 bool WrittenAhead::write(const uint8_t* rgba, uint32_t width, uint32_t height) {
-    pixels_.reset();
-    image_.reset();
+    forget();
     std::optional<CanvasPng> pixels = canvasPngOf(rgba, width, height);
     if (!pixels) return false;
     std::optional<OptimisedImage> image = optimiseImage(*pixels, true);
