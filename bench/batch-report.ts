@@ -1,7 +1,7 @@
 import type { ImageFormat } from '../pipeline/formats';
 import type { NativeTiming } from './native-batch';
 import { megapixels, type ListedPhoto } from '../testkit/photo-list';
-import { mebibytes } from './process-memory';
+import { kibibytes, mebibytes } from './process-memory';
 import { median } from './measure';
 import { STAGES, type StageTimes } from '../testkit/in-page/stages';
 import type { ConvertTiming, ImportTiming } from '../testkit/in-page/studio-batch';
@@ -41,7 +41,6 @@ const TOOLS_GOALS: Record<ImageFormat, number> = { webp: 1.15, jpeg: 1.15, png: 
 const PAGE_PEAK_GOAL_MIB = 600;
 
 const seconds = (ms: number) => `${(ms / 1000).toFixed(1)} s`;
-const kibibytes = (bytes: number) => `${(bytes / 1024).toFixed(0)} KiB`;
 const ratio = (value: number) => `${value.toFixed(2)}×`;
 const describe = (photos: readonly ListedPhoto[]) => {
   const sizes = photos.map((p) => (p.width * p.height) / 1e6);
@@ -127,7 +126,7 @@ const aboveIdle = (bytes: number, idle: number) => `${bytes >= idle ? '+' : '−
 export function reportLargeBatch(
   engine: string,
   photos: readonly ListedPhoto[],
-  round: BatchRound,
+  round: Omit<BatchRound, 'canvasAlone'>,
   idle: number,
 ): void {
   console.log(`${engine}: ${describe(photos)} → webp q82, long edge 1920:`);

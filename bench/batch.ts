@@ -36,11 +36,8 @@ async function importRound(folder: string, list: typeof photos): Promise<ImportR
   return { studio, native: await runNativeBatch('thumbnail', 112, folder) };
 }
 
-// The batch with the canvas alone runs before the studio's in every other round, so that a machine that gets busier
-// or quieter shifts both alike.
-async function convertRound(format: ImageFormat, folder: string, round: number): Promise<BatchRound> {
-  const withCanvasAlone = () => page.call<ConvertTiming>('convertBatch', format, QUALITY, String(MAX_EDGE), false);
-  const canvasFirst = round % 2 === 1 ? await withCanvasAlone() : undefined;
+// The studio's run of the batch, measured: its own timing, the engine's CPU time and memory.
+async function studioRun(format: ImageFormat): Promise<Omit<BatchRound, 'canvasAlone' | 'native'>> {
   const cpuBefore = (await all.take()).cpu;
   await content.take();
   const studio = await page.call<ConvertTiming>('convertBatch', format, QUALITY, String(MAX_EDGE));
@@ -49,10 +46,18 @@ async function convertRound(format: ImageFormat, folder: string, round: number):
   await settle();
   const idle = (await all.take()).now;
   const pageAfter = (await content.take()).now;
-  const canvasAlone = canvasFirst ?? (await withCanvasAlone());
-  const native = await runNativeBatch(format, MAX_EDGE, folder);
   const cpuMs = (whole.cpu - cpuBefore) * 1000;
-  return { studio, canvasAlone, native, cpuMs, peak: during.peak, pageAfter, peakAll: whole.peak, idle };
+  return { studio, cpuMs, peak: during.peak, pageAfter, peakAll: whole.peak, idle };
+}
+
+// The batch with the canvas alone runs before the studio's in every other round, so that a machine that gets busier
+// or quieter shifts both alike.
+async function convertRound(format: ImageFormat, folder: string, round: number): Promise<BatchRound> {
+  const withCanvasAlone = () => page.call<ConvertTiming>('convertBatch', format, QUALITY, String(MAX_EDGE), false);
+  const canvasFirst = round % 2 === 1 ? await withCanvasAlone() : undefined;
+  const run = await studioRun(format);
+  const canvasAlone = canvasFirst ?? (await withCanvasAlone());
+  return { ...run, canvasAlone, native: await runNativeBatch(format, MAX_EDGE, folder) };
 }
 
 try {
@@ -76,7 +81,13 @@ try {
     await importRound(LARGE_PHOTOS, large);
     await settle();
     const idle = (await content.take()).now;
-    reportLargeBatch(page.engine, large, await convertRound('webp', LARGE_PHOTOS, 0), idle);
+    const run = await studioRun('webp');
+    reportLargeBatch(
+      page.engine,
+      large,
+      { ...run, native: await runNativeBatch('webp', MAX_EDGE, LARGE_PHOTOS) },
+      idle,
+    );
   }
 } finally {
   content.stop();
