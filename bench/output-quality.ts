@@ -19,6 +19,7 @@ import { imagemagick } from '../pipeline/testing/real-encoders';
 import { readPhotoList, STRESS_PHOTOS, type ListedPhoto } from '../testkit/photo-list';
 import type { ConvertedFile } from '../testkit/in-page/output-quality';
 import { openChromiumPage, openShellPage, type BatchPage } from './batch-pages';
+import { kibibytes } from './process-memory';
 
 const PAGE = '/testkit/in-page/output-quality.ts';
 const REDUCED_PHOTOS = ['Elephants_5640x3172.jpg', 'the-mouse.jpg', 'string.jpg'];
@@ -61,8 +62,8 @@ async function convert(
   source: Source,
   settings: OutputSettings,
   tools: boolean,
-): Promise<{ bytes: Uint8Array; ms: number }> {
-  const converted = await page.call<ConvertedFile>(
+): Promise<{ bytes: Uint8Array }> {
+  const converted = await page.call<Pick<ConvertedFile, 'bytes'>>(
     'convertFile',
     source.key,
     source.width,
@@ -70,7 +71,7 @@ async function convert(
     settings,
     tools,
   );
-  return { bytes: new Uint8Array(Buffer.from(converted.bytes, 'base64')), ms: converted.ms };
+  return { bytes: new Uint8Array(Buffer.from(converted.bytes, 'base64')) };
 }
 
 const both = async <T>(use: (tools: boolean) => Promise<T>) => ({ tools: await use(true), canvas: await use(false) });
@@ -135,14 +136,13 @@ async function pngResults(page: BatchPage, source: Source, label: string, maxEdg
   const decoded = decodeToRgba(canvas.bytes);
   const same = samePixels(decodeToRgba(optimised), decoded);
   console.log(
-    `  ${label} (${decoded.width} × ${decoded.height}): the canvas's PNG ${kib(canvas.bytes.length)}, optimised ` +
-      `${kib(optimised.length)} (${percentSmaller(optimised.length, canvas.bytes.length)}, ${same ? 'same pixels' : 'OTHER PIXELS'}) ` +
-      `in ${optimiser.ms.toFixed(0)} ms; optipng -o2 on the same pixels ${kib(reference)}: ${ratio.toFixed(3)}× ` +
-      `(goal ≤ ${GOAL_PNG_RATIO}: ${mark(ratio <= GOAL_PNG_RATIO && same)}); the studio's result ${kib(tools.bytes.length)}`,
+    `  ${label} (${decoded.width} × ${decoded.height}): the canvas's PNG ${kibibytes(canvas.bytes.length)}, optimised ` +
+      `${kibibytes(optimised.length)} (${percentSmaller(optimised.length, canvas.bytes.length)}, ${same ? 'same pixels' : 'OTHER PIXELS'}) ` +
+      `in ${optimiser.ms.toFixed(0)} ms; optipng -o2 on the same pixels ${kibibytes(reference)}: ${ratio.toFixed(3)}× ` +
+      `(goal ≤ ${GOAL_PNG_RATIO}: ${mark(ratio <= GOAL_PNG_RATIO && same)}); the studio's result ${kibibytes(tools.bytes.length)}`,
   );
 }
 
-const kib = (bytes: number) => `${(bytes / 1024).toFixed(0)} KiB`;
 const percentSmaller = (ours: number, theirs: number) => `${((1 - ours / theirs) * 100).toFixed(0)} % smaller`;
 
 async function pngs(page: BatchPage): Promise<void> {

@@ -37,3 +37,4 @@ export class ProcessSampler {
 }
 
 export const mebibytes = (bytes: number) => `${Math.round(bytes / 1024 / 1024)} MiB`;
+export const kibibytes = (bytes: number) => `${(bytes / 1024).toFixed(0)} KiB`;

@@ -102,8 +102,8 @@ def measure(shell: ShellPage, folder: Path, size: int) -> dict[str, list[float]]
     # first still stands) take blocks the disk has never held, which a virtual disk provides far more slowly
     # (hundreds of ms) than blocks it has held before. Both writers start alike, and the counted rounds all replace
     # a file of this size, as a user's repeated saves do.
-    write_round(shell, folder, data, {kind: [] for kind in KINDS})
-    write_round(shell, folder, data, {kind: [] for kind in KINDS})
+    for _ in range(2):
+        write_round(shell, folder, data, {kind: [] for kind in KINDS})
     times = {kind: [] for kind in KINDS}
     for _ in range(RUNS):
         write_round(shell, folder, data, times)
@@ -150,9 +150,9 @@ def main():
 
 def spread(values: list[float], unit: str = 'x') -> str:
     """Every round's value in order, and the lowest and highest."""
-    shown = ', '.join(f'{value:.2f}' if unit == 'x' else f'{value:.0f}' for value in values)
-    return f'{shown}{unit} (from {min(values):.2f} to {max(values):.2f}{unit})' if unit == 'x' else \
-        f'{shown}{unit} (from {min(values):.0f} to {max(values):.0f}{unit})'
+    digits = '.2f' if unit == 'x' else '.0f'
+    shown = ', '.join(f'{value:{digits}}' for value in values)
+    return f'{shown}{unit} (from {min(values):{digits}} to {max(values):{digits}}{unit})'
 
 
 def load_average() -> str:

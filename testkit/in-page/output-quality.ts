@@ -13,12 +13,7 @@ export interface ConvertedFile {
 
 const files = new Map<string, File>();
 
-export async function fetchSource(key: string, url: string, type: string): Promise<number> {
-  files.set(key, new File([await (await fetch(url)).blob()], key, { type }));
-  return files.size;
-}
-
-// The shell's pages cannot fetch from the benchmark, so there a file arrives as a Base64 script argument.
+// A file arrives as a Base64 script argument, since the shell's pages cannot fetch from the benchmark.
 export function receiveSource(key: string, base64: string, type: string): number {
   files.set(key, new File([fromBase64(base64)], key, { type }));
   return files.size;
@@ -37,13 +32,11 @@ export async function convertFile(
   height: number,
   settings: OutputSettings,
   tools: boolean,
-): Promise<ConvertedFile> {
+): Promise<Pick<ConvertedFile, 'bytes'>> {
   const run = startConversionRun(pageHost(), tools ? undefined : null);
   try {
-    const start = performance.now();
     const result = await run.convert({ file: file(key), width, height }, settings);
-    const ms = performance.now() - start;
-    return { bytes: toBase64(new Uint8Array(await result.blob.arrayBuffer())), ms };
+    return { bytes: toBase64(new Uint8Array(await result.blob.arrayBuffer())) };
   } finally {
     run.finish();
   }
