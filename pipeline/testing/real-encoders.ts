@@ -5,7 +5,17 @@ import { join } from 'node:path';
 
 // Test fixtures made at test time by the real encoders that users' files come from. ImageMagick is called by
 // its full path: some machines put a stand-in `convert` ahead of it on PATH.
-const IMAGEMAGICK = '/usr/bin/convert';
+export const IMAGEMAGICK = '/usr/bin/convert';
+
+// Calls `use` with a fresh temporary folder, removed with everything in it afterwards.
+export function inTemporaryFolder<T>(use: (folder: string) => T): T {
+  const folder = mkdtempSync(join(tmpdir(), 'tessmora-fixture-'));
+  try {
+    return use(folder);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
 
 // Runs `command` in a fresh folder holding `inputs`; `{name}` in an argument stands for that file's path.
 // Returns the bytes of the file `output` that the command wrote there.
@@ -15,16 +25,13 @@ export function runEncoder(
   output: string,
   inputs: Record<string, Uint8Array> = {},
 ): Uint8Array {
-  const dir = mkdtempSync(join(tmpdir(), 'tessmora-fixture-'));
-  try {
+  return inTemporaryFolder((dir) => {
     const path = (name: string) => join(dir, name);
     for (const [name, bytes] of Object.entries(inputs)) writeFileSync(path(name), bytes);
     const resolved = args.map((arg) => arg.replace(/\{([^}]+)\}/g, (_, name: string) => path(name)));
     execFileSync(command, resolved, { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'] });
     return new Uint8Array(readFileSync(path(output.replace(/^[A-Za-z0-9]+:/, ''))));
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
+  });
 }
 
 // ImageMagick: `args` describe the image (for example ['-size', '64x48', 'gradient:red-blue']); `output` is

@@ -1,7 +1,7 @@
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { IMAGEMAGICK, imagemagick, inTemporaryFolder, runEncoder } from '../../testing/real-encoders';
 
 // Straight-alpha RGBA pixels with their size.
 export interface Rgba {
@@ -10,23 +10,12 @@ export interface Rgba {
   data: Uint8Array;
 }
 
-// ImageMagick by its full path: some machines put a stand-in `convert` ahead of it on PATH.
-const IMAGEMAGICK = '/usr/bin/convert';
 // Room for the largest image's pixels; ImageMagick's warnings (a photo's malformed XMP, say) stay out of the output.
 const BIG = { maxBuffer: 1 << 30, stdio: ['pipe', 'pipe', 'pipe'] as ('pipe' | 'ignore')[] };
 
-function inFolder<T>(use: (folder: string) => T): T {
-  const folder = mkdtempSync(join(tmpdir(), 'tessmora-pixels-'));
-  try {
-    return use(folder);
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-
 // ImageMagick's own reading of a file: its pixels as 8-bit RGBA.
 export function decodeToRgba(file: Uint8Array): Rgba {
-  return inFolder((folder) => {
+  return inTemporaryFolder((folder) => {
     writeFileSync(join(folder, 'in'), file);
     const [width = 0, height = 0] = execFileSync('/usr/bin/identify', ['-format', '%w %h', join(folder, 'in')], BIG)
       .toString()
@@ -42,24 +31,8 @@ export function decodeToRgba(file: Uint8Array): Rgba {
 // ImageMagick with `pixels` as its input image, `args` applied, and the result written as `output` (a format
 // prefix and a name: 'PNG32:out.png', 'RGBA:out.rgba').
 export function withImageMagick(pixels: Rgba, args: string[], output: string): Uint8Array {
-  return inFolder((folder) => {
-    writeFileSync(join(folder, 'in.rgba'), pixels.data);
-    const out = join(folder, output.replace(/^[A-Za-z0-9]+:/, ''));
-    const prefix = output.includes(':') ? `${output.split(':')[0]}:` : '';
-    execFileSync(
-      IMAGEMAGICK,
-      [
-        '-size',
-        `${pixels.width}x${pixels.height}`,
-        '-depth',
-        '8',
-        `RGBA:${join(folder, 'in.rgba')}`,
-        ...args,
-        `${prefix}${out}`,
-      ],
-      BIG,
-    );
-    return new Uint8Array(readFileSync(out));
+  return imagemagick(['-size', `${pixels.width}x${pixels.height}`, '-depth', '8', 'RGBA:{in.rgba}', ...args], output, {
+    'in.rgba': pixels.data,
   });
 }
 
@@ -83,11 +56,7 @@ export function canvasLikePng(pixels: Rgba): Uint8Array {
 
 // The same PNG losslessly optimised by optipng at level 2, the reference of a PNG as small as its pixels allow.
 export function optipng(png: Uint8Array): Uint8Array {
-  return inFolder((folder) => {
-    writeFileSync(join(folder, 'in.png'), png);
-    execFileSync('optipng', ['-quiet', '-o2', '-out', join(folder, 'out.png'), join(folder, 'in.png')]);
-    return new Uint8Array(readFileSync(join(folder, 'out.png')));
-  });
+  return runEncoder('optipng', ['-quiet', '-o2', '-out', '{out.png}', '{in.png}'], 'out.png', { 'in.png': png });
 }
 
 // Pixels made by a function of the position, one grey level or a colour per pixel.

@@ -1,22 +1,13 @@
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { inTemporaryFolder } from '../../testing/real-encoders';
 import type { ModuleBuild } from '../../wasm/module-build';
 import { loadModuleInNode } from '../../wasm/testing/node-module';
 import type { WebpEncoderModule } from '../encoder-module';
 
 export function loadWebpEncoderInNode(build: ModuleBuild): Promise<WebpEncoderModule> {
   return loadModuleInNode<WebpEncoderModule>('build/webp', 'webp_enc', build);
-}
-
-function inTemporaryFolder<T>(use: (folder: string) => T): T {
-  const folder = mkdtempSync(join(tmpdir(), 'tessmora-webp-'));
-  try {
-    return use(folder);
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
 }
 
 // Native libwebp through Debian's cwebp, from a PAM file.
