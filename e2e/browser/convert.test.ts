@@ -14,7 +14,6 @@ import type {
   CanvasScaling,
   ConvertOutcome,
   ConvertRequest,
-  PixelTools,
   RunOutcome,
 } from './convert.page';
 import {
@@ -54,12 +53,7 @@ afterAll(async () => {
 
 // The canvas encoder, the points of the result to sample, the pixel tools and the canvas's scaling of a
 // conversion; each real unless the test says otherwise.
-interface ConversionSetup {
-  canvas?: CanvasEncoder;
-  samplePoints?: [number, number][];
-  pixelTools?: PixelTools;
-  scaling?: CanvasScaling;
-}
+type ConversionSetup = Partial<Pick<ConvertRequest, 'canvas' | 'samplePoints' | 'pixelTools' | 'scaling'>>;
 
 async function convertFile(
   name: string,

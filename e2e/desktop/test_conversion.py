@@ -4,6 +4,7 @@ results read back by Debian's WebP tools and ImageMagick."""
 
 import base64
 import math
+import statistics
 import subprocess
 import tempfile
 import unittest
@@ -19,8 +20,8 @@ MEDIA_TYPES = {'jpeg': 'image/jpeg', 'png': 'image/png', 'webp': 'image/webp'}
 DISC = (30, 144, 255)
 
 
-def run(*command: str) -> bytes:
-    return subprocess.run(command, check=True, capture_output=True, timeout=120).stdout
+def run(*command: str, stdin: bytes | None = None) -> bytes:
+    return subprocess.run(command, input=stdin, check=True, capture_output=True, timeout=120).stdout
 
 
 def imagemagick(*args: str, output: str) -> bytes:
@@ -68,16 +69,12 @@ def zone_plate(size: int) -> bytes:
     k = math.pi / size
     levels = bytes(round(127.5 + 127.5 * math.cos(k * ((x - size / 2) ** 2 + (y - size / 2) ** 2)))
                    for y in range(size) for x in range(size))
-    return run_with_input(levels, IMAGEMAGICK, '-size', f'{size}x{size}', '-depth', '8', 'GRAY:-', 'PNG24:-')
-
-
-def run_with_input(data: bytes, *command: str) -> bytes:
-    return subprocess.run(command, input=data, check=True, capture_output=True, timeout=120).stdout
+    return run(IMAGEMAGICK, '-size', f'{size}x{size}', '-depth', '8', 'GRAY:-', 'PNG24:-', stdin=levels)
 
 
 def rgb_samples(data: bytes, *args: str) -> bytes:
     """A file's pixels as ImageMagick reads them, 8-bit RGB, after `args`."""
-    return run_with_input(data, IMAGEMAGICK, '-', *args, '-depth', '8', 'RGB:-')
+    return run(IMAGEMAGICK, '-', *args, '-depth', '8', 'RGB:-', stdin=data)
 
 
 def psnr(a: bytes, b: bytes) -> float:
@@ -193,8 +190,8 @@ class ConversionInTheShell(DesktopTestCase):
     def test_a_reduction_averages_what_the_smaller_grid_cannot_hold(self):
         result = base64.b64decode(self.convert('checkers.png', 'png', 82, 500)['bytes'])
         levels = rgb_samples(result, '-colorspace', 'gray')[::3]
-        mean = sum(levels) / len(levels)
-        deviation = math.sqrt(sum((level - mean) ** 2 for level in levels) / len(levels))
+        mean = statistics.fmean(levels)
+        deviation = statistics.pstdev(levels)
         self.assertLess(deviation, 10)
         self.assertLess(abs(mean - 127.5), 2)
 

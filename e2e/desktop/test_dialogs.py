@@ -148,5 +148,6 @@ class FilePickerTitle(unittest.TestCase):
                 finally:
                     environment.remove()
 
+
 if __name__ == '__main__':
     unittest.main()
