@@ -5,7 +5,7 @@
 namespace tessmora::session {
 
 Session::Session(BackEnd& backEnd, SessionSetup setup)
-    : backEnd_(backEnd), setup_(std::move(setup)), key_(setup_.launchKey) {}
+    : backEnd_(backEnd), setup_(std::move(setup)), key_(std::move(setup_.launchKey)) {}
 
 bool Session::ensureMainWindow() {
     if (windowOpen_ || setupError_ || stopped_) return windowOpen_;

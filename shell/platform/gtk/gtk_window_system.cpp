@@ -123,10 +123,7 @@ class GtkWindowSystem final : public WindowSystem, private session::BackEnd {
         self->session_.mainWindowClosed();
     }
 
-    static void onViewClose(WebKitWebView*, gpointer data) {
-        auto* self = static_cast<GtkWindowSystem*>(data);
-        if (self->window_) gtk_widget_destroy(self->window_);
-    }
+    static void onViewClose(WebKitWebView*, gpointer data) { static_cast<GtkWindowSystem*>(data)->closeMainWindow(); }
 
     static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
         auto* self = static_cast<GtkWindowSystem*>(data);
