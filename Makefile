@@ -66,6 +66,10 @@ CMAKE_FILES := shell/CMakePresets.json $(shell find shell -name CMakeLists.txt -
 build/shell/CMakeCache.txt: $(CMAKE_FILES) | $(STAMPS)/debian
 	cd shell && cmake --preset release
 	@touch $@
+# The other trees are named after their presets: build/dev, build/asan, build/fuzz.
+build/%/CMakeCache.txt: $(CMAKE_FILES) | $(STAMPS)/debian
+	cd shell && cmake --preset $*
+	@touch $@
 
 # build/tessmora and build/tessmora-webdriver. They embed dist/, so they follow every front-end build; CMake
 # itself notices which files changed and does nothing when none did.
@@ -99,10 +103,6 @@ package: desktop-shell
 # port from the configured tree.
 DEV_SERVER_PORT = $(lastword $(subst :, ,$(shell sed -n 's/^TESSMORA_DEVELOPMENT_SERVER:STRING=//p' \
 	build/dev/CMakeCache.txt)))
-build/dev/CMakeCache.txt: $(CMAKE_FILES) | $(STAMPS)/debian
-	cd shell && cmake --preset dev
-	@touch $@
-
 dev: deps dist/index.html $(PAGE_SCRIPTS) build/dev/CMakeCache.txt
 	cd shell && cmake --build --preset dev
 	bash scripts/run-dev.sh $(DEV_SERVER_PORT) build/dev/tessmora
@@ -168,10 +168,10 @@ stress: deps desktop-test-shell $(WASM_MODULES) $(STAMPS)/stress-photos
 # The shell's libFuzzer targets (shell/fuzz, built with clang into build/fuzz): a few seconds each in `make test`,
 # FUZZ_SECONDS each with `make fuzz`.
 FUZZ_SECONDS ?= 300
-test-fuzz: dist/index.html $(PAGE_SCRIPTS) | $(STAMPS)/debian
+test-fuzz: dist/index.html $(PAGE_SCRIPTS) build/fuzz/CMakeCache.txt
 	bash scripts/run-fuzzers.sh 5
 
-fuzz: dist/index.html $(PAGE_SCRIPTS) | $(STAMPS)/debian
+fuzz: dist/index.html $(PAGE_SCRIPTS) build/fuzz/CMakeCache.txt
 	bash scripts/run-fuzzers.sh $(FUZZ_SECONDS)
 
 # The shell built with AddressSanitizer and UndefinedBehaviorSanitizer into build/asan (the asan preset): its
@@ -180,8 +180,7 @@ fuzz: dist/index.html $(PAGE_SCRIPTS) | $(STAMPS)/debian
 # purpose. The preset builds without the vptr check: JavaScriptCore, built without type information, calls the C++
 # library's shared_ptr code, which the executable's instrumented copy can stand in for; its check then fails on
 # JavaScriptCore's own objects and ends the shell.
-asan-shell: dist/index.html $(PAGE_SCRIPTS) build/desktop-test-pages/index.html | $(STAMPS)/debian
-	test -f build/asan/CMakeCache.txt || (cd shell && cmake --preset asan)
+asan-shell: dist/index.html $(PAGE_SCRIPTS) build/desktop-test-pages/index.html build/asan/CMakeCache.txt
 	cd shell && cmake --build --preset asan
 	cd shell && cmake --build --preset asan-test-pages
 
