@@ -4,6 +4,7 @@ import { pageHost } from '../../shell-bridge/host';
 import { convertImage, startConversionRun, type OutputSettings } from '../../pipeline/convert';
 import { ImageError } from '../../pipeline/image-error';
 import { toBase64 } from '../../testkit/in-page/base64';
+import { isWebpWorker } from '../../testkit/in-page/worker-kinds';
 
 // 'alwaysPng' stands for a web view whose canvas can encode nothing but PNG, as WebKitGTK's; 'alwaysPngFailingWorker'
 // adds a WebP worker that answers every request with null.
@@ -247,7 +248,7 @@ function observe(
     // The WebP workers are watched; the pixel tools workers are only counted.
     private readonly webp: boolean;
     constructor(url: string | URL, options?: WorkerOptions) {
-      const webp = String(url).includes('webp');
+      const webp = isWebpWorker(url);
       const failing = webp ? canvas === 'alwaysPngFailingWorker' : pixelTools === 'answersNull';
       super(failing ? NULL_REPLY_WORKER : url, options);
       this.webp = webp;

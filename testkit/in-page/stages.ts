@@ -1,3 +1,5 @@
+import { isPixelToolsRequest } from './worker-kinds';
+
 // Runs in the page: wraps the platform facilities that the pipeline calls, so a benchmark can tell where the time
 // of a batch went. Stages that overlap (a canvas encode beside a worker's encode) are each counted in full.
 // `worker` is the WebP worker's, `pixelTools` the reductions and PNG optimising of the pixel tools worker.
@@ -68,8 +70,7 @@ export function watchStages(): StageWatch {
     (original) =>
       function (this: Worker, ...args: Parameters<Worker['postMessage']>) {
         const start = performance.now();
-        const stage: Stage =
-          typeof args[0] === 'object' && args[0] !== null && 'job' in args[0] ? 'pixelTools' : 'worker';
+        const stage: Stage = isPixelToolsRequest(args[0]) ? 'pixelTools' : 'worker';
         this.addEventListener('message', () => (times[stage] += performance.now() - start), { once: true });
         (original as (...a: typeof args) => void).apply(this, args);
       } as typeof original,

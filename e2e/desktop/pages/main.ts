@@ -10,6 +10,7 @@ import * as outputQuality from '../../../testkit/in-page/output-quality';
 import * as readBackWays from '../../../testkit/in-page/read-back-ways';
 import * as webpWorkerTiming from '../../../testkit/in-page/webp-worker-timing';
 import { fromBase64, toBase64 } from '../../../testkit/in-page/base64';
+import { isWebpWorker } from '../../../testkit/in-page/worker-kinds';
 import './stress';
 
 export interface ConversionRequest {
@@ -102,7 +103,7 @@ function observe(): { finish(): Promise<Observed> } {
     private readonly webp: boolean;
     constructor(url: string | URL, options?: WorkerOptions) {
       super(url, options);
-      this.webp = String(url).includes('webp');
+      this.webp = isWebpWorker(url);
       if (!this.webp) {
         observed.pixelWorkers.started += 1;
         return;

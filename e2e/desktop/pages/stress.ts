@@ -6,6 +6,7 @@ import { pageHost } from '../../../shell-bridge/host';
 import { startConversionRun, type ConversionRun, type OutputSettings } from '../../../pipeline/convert';
 import { ImageError } from '../../../pipeline/image-error';
 import { fromBase64, toBase64 } from '../../../testkit/in-page/base64';
+import { isPixelToolsRequest } from '../../../testkit/in-page/worker-kinds';
 
 interface KeptSource {
   file: File;
@@ -65,8 +66,8 @@ export async function convertKept(key: string, settings: OutputSettings, wantPix
     options?: Transferable[] | StructuredSerializeOptions,
   ) {
     // The WebP worker's requests; those of the pixel tools name their job.
-    const request = message as { job?: string; pixels?: { data?: Uint8Array | Uint8ClampedArray } } | null;
-    const data = request?.job === undefined ? request?.pixels?.data : undefined;
+    const request = message as { pixels?: { data?: Uint8Array | Uint8ClampedArray } } | null;
+    const data = isPixelToolsRequest(message) ? undefined : request?.pixels?.data;
     if (data) {
       const bytes = new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
       sent.push({ data: bytes, copy: bytes.slice() });
