@@ -28,9 +28,25 @@ afterAll(async () => {
   await studio?.close();
 });
 
-async function layoutFaults(): Promise<unknown> {
-  return page.evaluate(`(${LAYOUT_FAULTS})()`);
+// The studio in `language` with the two photos in its queue.
+async function openWithPhotos(language: 'en' | 'de'): Promise<void> {
+  await studio.open({ width: 1120, height: 810, language });
+  await chooseFiles(page, PHOTOS.map(photoPath));
+  await page.locator('.file-row').nth(1).waitFor();
 }
+
+// The layout faults at each of WIDTHS; `atWidth` runs at each width after they are read.
+async function faultsAtEveryWidth(atWidth: (width: number) => Promise<void> = async () => {}): Promise<unknown> {
+  const faults: Record<number, unknown> = {};
+  for (const width of WIDTHS) {
+    await page.setViewportSize({ width, height: width === 1120 ? 810 : 520 });
+    faults[width] = await page.evaluate(`(${LAYOUT_FAULTS})()`);
+    await atWidth(width);
+  }
+  return faults;
+}
+
+const NO_FAULTS = Object.fromEntries(WIDTHS.map((width) => [width, { sideways: 0, overlapping: [], cut: [] }]));
 
 // The mean colour of a region of the page as drawn, as [red, green, blue].
 async function drawnColour(clip: { x: number; y: number; width: number; height: number }): Promise<number[]> {
@@ -41,25 +57,18 @@ async function drawnColour(clip: { x: number; y: number; width: number; height: 
 
 describe('every window size the desktop program allows', () => {
   it.each(['en', 'de'] as const)('lays out the studio with results without a fault (%s)', async (language) => {
-    await studio.open({ width: 1120, height: 810, language });
-    await chooseFiles(page, PHOTOS.map(photoPath));
-    await page.locator('.file-row').nth(1).waitFor();
+    await openWithPhotos(language);
     await page.locator('.primary').click();
     await page.locator('.size-badge').nth(1).waitFor();
-    const faults: Record<number, unknown> = {};
-    for (const width of WIDTHS) {
-      await page.setViewportSize({ width, height: width === 1120 ? 810 : 520 });
-      faults[width] = await layoutFaults();
-      if (width === 360 || width === 1120) {
-        const picture = (part: string) => resolve(SCREENSHOTS, `chromium-${language}-${width}-${part}.png`);
-        await page.screenshot({ path: picture('top'), animations: 'disabled' });
-        await page.locator('.queue').evaluate((queue) => queue.scrollIntoView());
-        await page.screenshot({ path: picture('queue'), animations: 'disabled' });
-        await page.evaluate(() => window.scrollTo(0, 0));
-      }
-    }
-    const clean = { sideways: 0, overlapping: [], cut: [] };
-    expect(faults).toEqual(Object.fromEntries(WIDTHS.map((width) => [width, clean])));
+    const faults = await faultsAtEveryWidth(async (width) => {
+      if (width !== 360 && width !== 1120) return;
+      const picture = (part: string) => resolve(SCREENSHOTS, `chromium-${language}-${width}-${part}.png`);
+      await page.screenshot({ path: picture('top'), animations: 'disabled' });
+      await page.locator('.queue').evaluate((queue) => queue.scrollIntoView());
+      await page.screenshot({ path: picture('queue'), animations: 'disabled' });
+      await page.evaluate(() => window.scrollTo(0, 0));
+    });
+    expect(faults).toEqual(NO_FAULTS);
   });
 });
 
@@ -68,9 +77,7 @@ describe('every window size while a run converts', () => {
   it.each(['en', 'de'] as const)(
     'lays out the running studio with its Stop control without a fault (%s)',
     async (language) => {
-      await studio.open({ width: 1120, height: 810, language });
-      await chooseFiles(page, PHOTOS.map(photoPath));
-      await page.locator('.file-row').nth(1).waitFor();
+      await openWithPhotos(language);
       // The canvas's encoder holds its answers until the test lets them go, so the run stays under way.
       await page.evaluate(() => {
         const held: (() => void)[] = [];
@@ -87,15 +94,10 @@ describe('every window size while a run converts', () => {
       });
       await page.locator('.primary').click();
       await page.locator('.stop-button').waitFor();
-      const faults: Record<number, unknown> = {};
-      for (const width of WIDTHS) {
-        await page.setViewportSize({ width, height: width === 1120 ? 810 : 520 });
-        faults[width] = await layoutFaults();
-      }
+      const faults = await faultsAtEveryWidth();
       await page.evaluate(() => (window as unknown as { releaseEncodes(): void }).releaseEncodes());
       await page.locator('.size-badge').nth(1).waitFor();
-      const clean = { sideways: 0, overlapping: [], cut: [] };
-      expect(faults).toEqual(Object.fromEntries(WIDTHS.map((width) => [width, clean])));
+      expect(faults).toEqual(NO_FAULTS);
     },
   );
 });
